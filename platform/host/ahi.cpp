@@ -5,7 +5,6 @@
 
 #include <phone/ahi.h>
 
-#include "platform.h"
 
 namespace phone {
 
@@ -81,10 +80,10 @@ const Ahi::Context* Ahi::context(uint32_t id) const {
   return it == contexts_.end() ? nullptr : &it->second;
 }
 
-bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points, Display& display) {
+bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
   const Context* c = context(ctx);
   if (!c) return false;
-  Target dst(c->dst, drawing_, display);
+  Target dst(c->dst, drawing_, display_);
   if (!dst) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
   auto plot = [&](long x, long y) {
@@ -125,10 +124,10 @@ bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points, Display& displ
   return true;
 }
 
-bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects, Display& display) {
+bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
   const Context* c = context(ctx);
   if (!c) return false;
-  Target dst(c->dst, drawing_, display);
+  Target dst(c->dst, drawing_, display_);
   if (!dst) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
   for (const AHIRECT_T& r : rects) {
@@ -140,14 +139,14 @@ bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects, Display& display
   return true;
 }
 
-bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from, Display& display) {
+bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
   const Context* c = context(ctx);
   if (!c) return false;
-  Target dst(c->dst, drawing_, display);
+  Target dst(c->dst, drawing_, display_);
   if (!dst) return false;
   const bool readsSource = ropReadsSource(c->rop);
   const bool readsDest = ropReadsDest(c->rop);
-  Target src(c->src, drawing_, display);
+  Target src(c->src, drawing_, display_);
   if (readsSource && !src) return false;
 
   const raster::Box area = box(to).cut(c->clipDst ? kScreen.cut(*c->clipDst) : kScreen);
@@ -162,7 +161,7 @@ bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from, Display& di
                                     srcArea.y2 - dy});
     for (long y = b.y1; y < b.y2; ++y) {
       const uint16_t* row = &drawing_[(y + dy) * kWidth];
-      for (long x = b.x1; x < b.x2; ++x) display.set(int(x), int(y), widen565(row[x + dx]));
+      for (long x = b.x1; x < b.x2; ++x) display_.set(int(x), int(y), widen565(row[x + dx]));
     }
     return true;
   }
@@ -188,11 +187,10 @@ bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from, Display& di
   return true;
 }
 
-bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars,
-                Display& display) {
+bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const Context* c = context(ctx);
   if (!c) return false;
-  Target dst(c->dst, drawing_, display);
+  Target dst(c->dst, drawing_, display_);
   if (!dst) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
   long cellX = at.x;
@@ -215,154 +213,3 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars,
 }
 
 }  // namespace phone
-
-namespace {
-
-phone::Platform& P() { return phone::platform(); }
-phone::Ahi& ahi() { return P().ahi(); }
-
-UINT32 result(bool ok) { return ok ? 0 : 1; }
-
-std::optional<phone::raster::Box> clipOf(const AHIRECT_T* r) {
-  if (!r) return std::nullopt;
-  return phone::raster::Box{r->x1, r->y1, r->x2, r->y2};
-}
-
-void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
-  if (r)
-    P().trace().record(name, {ctx, r->x1, r->y1, r->x2, r->y2});
-  else
-    P().trace().record(name, {ctx, 0});
-}
-
-}  // namespace
-
-extern "C" {
-
-AHIDEVCONTEXT_T DAL_GetDeviceContext(UINT32 device) {
-  P().trace().record("DAL_GetDeviceContext", {device});
-  return ahi().deviceContext(device);
-}
-
-AHISURFACE_T DAL_GetDrawingSurface(UINT32 device) {
-  P().trace().record("DAL_GetDrawingSurface", {device});
-  return ahi().drawingSurface(device);
-}
-
-UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
-  const bool ok = ahi().context(ctx) && surface;
-  if (ok) *surface = phone::Ahi::kDisplaySurface;
-  P().trace().record("AhiDispSurfGet", {ctx, ok ? phone::Ahi::kDisplaySurface : 0});
-  return result(ok);
-}
-
-UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  P().trace().record("AhiDrawSurfDstSet", {ctx, surface, flags});
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->dst = surface;  // an unknown surface is kept: drawing then does nothing
-  return result(phone::Ahi::validSurface(surface));
-}
-
-UINT32 AhiDrawSurfSrcSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  P().trace().record("AhiDrawSurfSrcSet", {ctx, surface, flags});
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->src = surface;
-  return result(phone::Ahi::validSurface(surface));
-}
-
-UINT32 AhiDrawClipDstSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
-  recordClip("AhiDrawClipDstSet", ctx, clip);
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->clipDst = clipOf(clip);
-  return 0;
-}
-
-UINT32 AhiDrawClipSrcSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
-  recordClip("AhiDrawClipSrcSet", ctx, clip);
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->clipSrc = clipOf(clip);
-  return 0;
-}
-
-UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
-  P().trace().record("AhiDrawRopSet", {ctx, rop});
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->rop = rop;
-  return 0;
-}
-
-UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 bk_colour,
-                       UINT32 flags) {
-  // The brush is always solid in the brush colour; a pattern is not drawn.
-  P().trace().record("AhiDrawBrushSet",
-                     {ctx, pattern ? 1 : 0, offset ? 1 : 0, bk_colour, flags});
-  return result(ahi().context(ctx) != nullptr);
-}
-
-UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  P().trace().record("AhiDrawBrushFgColorSet", {ctx, colour});
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->brush = static_cast<uint16_t>(colour);
-  return 0;
-}
-
-UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  P().trace().record("AhiDrawFgColorSet", {ctx, colour});
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->foreground = static_cast<uint16_t>(colour);
-  return 0;
-}
-
-UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
-  if (!points) count = 0;
-  if (P().trace().enabled()) {
-    phone::TraceCall call{"AhiDrawLines", {ctx}};
-    for (UINT32 i = 0; i < count; ++i) {
-      call.args.push_back(points[i].x);
-      call.args.push_back(points[i].y);
-    }
-    call.args.push_back(count);
-    call.args.push_back(flags);
-    P().trace().record(call);
-  }
-  return result(ahi().lines(ctx, {points, count}, P().display()));
-}
-
-UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 flags) {
-  if (!rects) count = 0;
-  if (P().trace().enabled()) {
-    phone::TraceCall call{"AhiDrawSpans", {ctx}};
-    for (UINT32 i = 0; i < count; ++i)
-      call.args.insert(call.args.end(), {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-    call.args.push_back(count);
-    call.args.push_back(flags);
-    P().trace().record(call);
-  }
-  return result(ahi().spans(ctx, {rects, count}, P().display()));
-}
-
-UINT32 AhiDrawBitBlt(AHIDEVCONTEXT_T ctx, AHIRECT_T* dst_rect, AHIPOINT_T* src_point) {
-  if (!dst_rect || !src_point) {
-    P().trace().record("AhiDrawBitBlt", {ctx, 0});
-    return 1;
-  }
-  P().trace().record("AhiDrawBitBlt", {ctx, dst_rect->x1, dst_rect->y1, dst_rect->x2,
-                                       dst_rect->y2, src_point->x, src_point->y});
-  return result(ahi().bitBlt(ctx, *dst_rect, *src_point, P().display()));
-}
-
-UINT32 AhiDrawChar(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars, UINT32 count,
-                   UINT32 flags) {
-  if (!chars) count = 0;
-  P().trace().record("AhiDrawChar", {ctx, point.x, point.y, count, flags});
-  return result(ahi().chars(ctx, point, {chars, count}, P().display()));
-}
-
-}  // extern "C"

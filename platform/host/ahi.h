@@ -38,7 +38,7 @@ class Ahi {
     uint16_t foreground = 0;  // text colour: AhiDrawChar
   };
 
-  Ahi() { reset(); }
+  explicit Ahi(Display& display) : display_(display) { reset(); }
   // Back to a phone just switched on: no context, a black drawing surface.
   void reset();
 
@@ -54,17 +54,18 @@ class Ahi {
 
   // Drawing; each returns false and draws nothing when a handle is zero or unknown.
   // Lines: a polyline through the points, both ends of every segment (one point: one pixel).
-  bool lines(uint32_t ctx, std::span<const AHIPOINT_T> points, Display& display);
+  bool lines(uint32_t ctx, std::span<const AHIPOINT_T> points);
   // Spans: each rectangle in one-past-the-end form, in the brush colour.
-  bool spans(uint32_t ctx, std::span<const AHIRECT_T> rects, Display& display);
+  bool spans(uint32_t ctx, std::span<const AHIRECT_T> rects);
   // The source surface from `from` onwards onto the destination rectangle `dst`.
-  bool bitBlt(uint32_t ctx, const AHIRECT_T& dst, AHIPOINT_T from, Display& display);
+  bool bitBlt(uint32_t ctx, const AHIRECT_T& dst, AHIPOINT_T from);
   // Characters from their descriptors, the first cell at `at`, each next one `step` further
   // right; only the 1 bits are painted, in the text colour.
-  bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars, Display& display);
+  bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
 
  private:
   class Target;
+  Display& display_;
   std::map<uint32_t, Context> contexts_;
   std::vector<uint16_t> drawing_;
 };

@@ -5,16 +5,21 @@
 #include <set>
 
 #include "display.h"
+#include "fail_switch.h"
 
 namespace phone {
 
 class Canvas {
  public:
+  explicit Canvas(Display& display) : display_(display) {}
+
   // Back to a phone just switched on: no canvas, default colours.
   void reset();
 
   // The canvas table. Ids are never reused until reset, so a deleted canvas stays invalid.
+  // create() gives 0 when it is made to fail.
   uint32_t create();
+  FailSwitch& creationFault() { return creationFault_; }
   bool destroy(uint32_t id);
   bool valid(uint32_t id) const { return id != 0 && live_.contains(id); }
 
@@ -25,14 +30,16 @@ class Canvas {
 
   // The pixel rules, into `display`; nothing happens on an invalid canvas.
   // A line includes both ends; an outline and a fill run from corner to corner inclusive.
-  void drawLine(uint32_t id, int x1, int y1, int x2, int y2, Display& display) const;
-  void drawRect(uint32_t id, int x1, int y1, int x2, int y2, Display& display) const;
-  void fillRect(uint32_t id, int x1, int y1, int x2, int y2, Display& display) const;
+  void drawLine(uint32_t id, int x1, int y1, int x2, int y2) const;
+  void drawRect(uint32_t id, int x1, int y1, int x2, int y2) const;
+  void fillRect(uint32_t id, int x1, int y1, int x2, int y2) const;
 
   // Canvas ids start here, apart from the ids of other dialogs.
   static constexpr uint32_t kFirstId = 0xCA000001;
 
  private:
+  Display& display_;
+  FailSwitch creationFault_;
   std::set<uint32_t> live_;
   uint32_t next_ = kFirstId;
   Rgb foreground_{0, 0, 0};

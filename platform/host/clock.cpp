@@ -2,10 +2,6 @@
 
 #include <ctime>
 
-#include <phone/sys.h>
-
-#include "platform.h"
-
 namespace phone {
 
 void Clock::setMode(Mode mode) {
@@ -29,15 +25,3 @@ TimeOfDay Clock::timeOfDay() const {
 }
 
 }  // namespace phone
-
-extern "C" UINT32 DL_ClkGetTime(CLK_TIME_T* time) {
-  auto& p = phone::platform();
-  p.trace().record("DL_ClkGetTime", {time != nullptr});
-  if (!time) return 1;
-  auto t = p.clock().timeOfDay();
-  time->hour = t.hour;
-  time->minute = t.minute;
-  time->second = t.second;
-  time->reserved = 0;
-  return 0;
-}

@@ -4,8 +4,6 @@
 
 #include <phone/app.h>
 
-#include "framework.h"
-#include "platform.h"
 
 namespace phone {
 
@@ -25,11 +23,7 @@ std::u16string_view cut(std::u16string_view text, size_t units) {
 
 UIS_DIALOG_T Editor::open(std::u16string text, uint8_t type, uint32_t maxChars, uint8_t visible,
                           std::u16string title) {
-  if (failNext_) {
-    failNext_ = false;
-    return 0;
-  }
-  if (open_) return 0;
+  if (open_ || openFault_.fails()) return 0;
   text.resize(cut(text, maxChars).size());
   open_ = true;
   handle_ = kHandleTag | (++opened_ & 0xFFFFFF);
@@ -118,25 +112,19 @@ bool Editor::del() {
 
 bool Editor::ok() {
   if (!open_) return false;
-  platform().framework().sendEvent(EV_DONE);
+  send_(EV_DONE);
   return true;
 }
 
 bool Editor::back() {
   if (!open_) return false;
-  platform().framework().sendEvent(EV_DIALOG_DONE);
+  send_(EV_DIALOG_DONE);
   return true;
-}
-
-WCHAR* Editor::answer() {
-  answer_.assign(text_.begin(), text_.end());
-  answer_.push_back(0);
-  return answer_.data();
 }
 
 void Editor::reset() {
   open_ = false;
-  failNext_ = false;
+  openFault_.reset();
   handle_ = 0;
   opened_ = 0;
   text_.clear();
@@ -144,7 +132,6 @@ void Editor::reset() {
   title_.clear();
   maxChars_ = 0;
   type_ = visible_ = 0;
-  answer_.clear();
 }
 
 }  // namespace phone

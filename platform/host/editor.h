@@ -5,16 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <phone/types.h>
+
+#include "fail_switch.h"
 
 namespace phone {
 
 class Editor {
  public:
+  // `send` delivers the user's answer to the program: EV_DONE on confirm, EV_DIALOG_DONE on
+  // back (the wiring hands it the framework's sendEvent).
+  explicit Editor(std::function<void(uint32_t code)> send) : send_(std::move(send)) {}
+
   // Editor handles carry this tag, so that a dialog slot's handle never names a canvas too.
   static constexpr UIS_DIALOG_T kHandleTag = 0x45000000;
 
@@ -59,27 +65,23 @@ class Editor {
   bool backspace();  // deletes the character before the cursor; false at the start
   bool del();        // deletes the character after the cursor; false at the end
 
-  // The editor's answer to a request for its text: its text as 16-bit units with a 0 unit,
-  // kept valid until the next answer or reset (also after the editor is closed).
-  WCHAR* answer();
-
-  // Test hook: the next open fails.
-  void failNextOpen() { failNext_ = true; }
+  // Makes opening fail.
+  FailSwitch& openFault() { return openFault_; }
   void reset();
 
  private:
   // Where `position` lands: within the text, moved back off the middle of a pair.
   size_t boundary(size_t position) const;
 
+  std::function<void(uint32_t)> send_;
+  FailSwitch openFault_;
   bool open_ = false;
-  bool failNext_ = false;
   UIS_DIALOG_T handle_ = 0;
   uint32_t opened_ = 0;
   std::u16string text_, title_;
   size_t cursor_ = 0;
   uint32_t maxChars_ = 0;
   uint8_t type_ = 0, visible_ = 0;
-  std::vector<WCHAR> answer_;
 };
 
 }  // namespace phone

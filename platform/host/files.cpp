@@ -10,8 +10,6 @@
 
 #include <phone/fs.h>
 
-#include "log.h"
-#include "platform.h"
 
 namespace phone {
 
@@ -54,11 +52,6 @@ std::filesystem::path Files::hostPath(const WCHAR* path) {
   return out;
 }
 
-bool Files::fault(FileOp op) {
-  uint64_t n = ++count_[index(op)];
-  return failAt_[index(op)] != 0 && n == failAt_[index(op)];
-}
-
 Files::OpenFile* Files::find(FILE_HANDLE_T file) {
   auto it = open_.find(file);
   return it == open_.end() ? nullptr : &it->second;
@@ -71,7 +64,7 @@ uint32_t Files::size(const std::filesystem::path& path) {
 }
 
 FILE_HANDLE_T Files::open(const std::filesystem::path& path, uint8_t mode) {
-  if (fault(FileOp::Open) || path.empty() || mode > FILE_WRITE_MODE) return FILE_HANDLE_INVALID;
+  if (failing(FileOp::Open) || path.empty() || mode > FILE_WRITE_MODE) return FILE_HANDLE_INVALID;
   OpenFile file;
   file.path = path;
   if (mode == FILE_READ_MODE) {
@@ -93,7 +86,7 @@ FILE_HANDLE_T Files::open(const std::filesystem::path& path, uint8_t mode) {
 uint32_t Files::read(void* buffer, uint64_t bytes, FILE_HANDLE_T handle, uint32_t& done) {
   done = 0;
   OpenFile* file = find(handle);
-  if (fault(FileOp::Read) || !file || file->writing || (!buffer && bytes)) return 1;
+  if (failing(FileOp::Read) || !file || file->writing || (!buffer && bytes)) return 1;
   auto* out = static_cast<uint8_t*>(buffer);
   uint64_t moved = 0;
   while (moved < bytes) {
@@ -110,11 +103,11 @@ uint32_t Files::write(const void* data, uint64_t bytes, FILE_HANDLE_T handle, ui
   done = 0;
   OpenFile* file = find(handle);
   if (!file) {
-    fault(FileOp::Write);
+    failing(FileOp::Write);  // counted as every write is
     return 1;
   }
   // A failed write spoils the new content: the old file must stay as it is.
-  if (fault(FileOp::Write) || !file->writing || file->failed || (!data && bytes)) {
+  if (failing(FileOp::Write) || !file->writing || file->failed || (!data && bytes)) {
     file->failed = true;
     return 1;
   }
@@ -132,17 +125,17 @@ uint32_t Files::write(const void* data, uint64_t bytes, FILE_HANDLE_T handle, ui
 }
 
 uint32_t Files::close(FILE_HANDLE_T handle) {
-  bool failing = fault(FileOp::Close);
+  const bool failed = failing(FileOp::Close);
   auto it = open_.find(handle);
   if (it == open_.end()) return 1;
   OpenFile file = std::move(it->second);
   open_.erase(it);
   if (!file.writing) {
     ::close(file.fd);
-    return failing ? 1 : 0;
+    return failed ? 1 : 0;
   }
   // Replace the old file only with a complete, durable new content.
-  bool ok = !failing && !file.failed && (!durable_ || ::fsync(file.fd) == 0);
+  bool ok = !failed && !file.failed && (!durable_ || ::fsync(file.fd) == 0);
   ok = ::close(file.fd) == 0 && ok;
   if (ok && std::rename(file.temp.c_str(), file.path.c_str()) == 0) {
     if (durable_) fsyncDirectory(file.path);
@@ -163,52 +156,7 @@ void Files::abandonAll() {
 void Files::reset() {
   abandonAll();
   next_ = 1;
-  count_ = {};
-  failAt_ = {};
+  for (auto& f : faults_) f.reset();
 }
 
 }  // namespace phone
-
-extern "C" {
-
-UINT32 DL_FsSGetFileSize(const WCHAR* path, UINT8 reserved) {
-  auto& p = phone::platform();
-  UINT32 size = p.files().size(phone::Files::hostPath(path));
-  p.trace().record("DL_FsSGetFileSize", {path != nullptr, reserved, size});
-  return size;
-}
-
-FILE_HANDLE_T DL_FsOpenFile(const WCHAR* path, UINT8 mode, UINT8 reserved) {
-  auto& p = phone::platform();
-  FILE_HANDLE_T file = p.files().open(phone::Files::hostPath(path), mode);
-  p.trace().record("DL_FsOpenFile", {path != nullptr, mode, reserved, file});
-  return file;
-}
-
-UINT32 DL_FsReadFile(void* buffer, UINT32 size, UINT32 count, FILE_HANDLE_T file, UINT32* done) {
-  auto& p = phone::platform();
-  UINT32 moved = 0;
-  UINT32 r = p.files().read(buffer, uint64_t(size) * count, file, moved);
-  if (done) *done = moved;
-  p.trace().record("DL_FsReadFile", {buffer != nullptr, size, count, file, moved, r});
-  return r;
-}
-
-UINT32 DL_FsWriteFile(const void* data, UINT32 size, UINT32 count, FILE_HANDLE_T file,
-                      UINT32* done) {
-  auto& p = phone::platform();
-  UINT32 moved = 0;
-  UINT32 r = p.files().write(data, uint64_t(size) * count, file, moved);
-  if (done) *done = moved;
-  p.trace().record("DL_FsWriteFile", {data != nullptr, size, count, file, moved, r});
-  return r;
-}
-
-UINT32 DL_FsCloseFile(FILE_HANDLE_T file) {
-  auto& p = phone::platform();
-  UINT32 r = p.files().close(file);
-  p.trace().record("DL_FsCloseFile", {file, r});
-  return r;
-}
-
-}  // extern "C"

@@ -9,6 +9,8 @@
 
 #include <phone/types.h>
 
+#include "fail_switch.h"
+
 namespace phone {
 
 enum class FileOp { Open, Read, Write, Close };
@@ -33,9 +35,9 @@ class Files {
   // failed is closed without replacing the old content, and the result is non-zero.
   uint32_t close(FILE_HANDLE_T file);
 
-  // Fault injection: the n-th operation of that kind, counted since reset, fails (0 cancels).
-  void failAt(FileOp op, uint64_t n) { failAt_[index(op)] = n; }
-  uint64_t count(FileOp op) const { return count_[index(op)]; }
+  // Makes operations of a kind fail; counts them since reset.
+  FailSwitch& fault(FileOp op) { return faults_[index(op)]; }
+  uint64_t count(FileOp op) const { return faults_[index(op)].count(); }
   size_t openFiles() const { return open_.size(); }
 
   // Durable replace (fsync of the new content and its directory) is the phone's behaviour;
@@ -55,13 +57,12 @@ class Files {
     std::filesystem::path path, temp;
   };
   static size_t index(FileOp op) { return static_cast<size_t>(op); }
-  bool fault(FileOp op);
+  bool failing(FileOp op) { return faults_[index(op)].fails(); }
   OpenFile* find(FILE_HANDLE_T file);
 
   std::map<FILE_HANDLE_T, OpenFile> open_;
   FILE_HANDLE_T next_ = 1;
-  std::array<uint64_t, 4> count_{};
-  std::array<uint64_t, 4> failAt_{};
+  std::array<FailSwitch, 4> faults_{};
   bool durable_ = true;
 };
 

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 #include "clock.h"
 #include "editor.h"
 #include "files.h"
-#include "image.h"
+#include "image/host_image.h"
+#include "image/slot.h"
 #include "log.h"
 #include "memory.h"
-#include "platform.h"
-
-// The event context handed to the program: the platform's handle to the event in flight.
-struct EVENT_STACK_T {
-  phone::Framework* owner;
-};
 
 namespace phone {
 
@@ -23,14 +19,9 @@ namespace {
 
 constexpr REG_ID_T kRegId = 0x52470001;
 // A handler list longer than this has lost its ending entry.
-constexpr size_t kMaxHandlers = 1024;
-
-EVENT_T makeEvent(uint32_t code) {
-  EVENT_T event;
-  std::memset(&event, 0, sizeof event);
-  event.code = code;
-  return event;
-}
+constexpr uint32_t kMaxHandlers = 1024;
+// The event context is a handle the program only passes back: a few bytes of its memory.
+constexpr uint32_t kEventStackSize = 4;
 
 std::string hex(uint32_t value) {
   char text[16];
@@ -43,41 +34,46 @@ std::string hex(uint32_t value) {
 struct Framework::State {
   struct Registration {
     std::vector<uint32_t> codes;
-    const STATE_HANDLERS_ENTRY_T* table = nullptr;
+    Address table = 0;
     uint32_t count = 0;
-    APP_START_FN start = nullptr;
+    Address start = 0;
   };
   struct Timer {
     uint32_t id, period;
     uint64_t due, order;
   };
 
-  std::unique_ptr<Image> image;
-  std::string programPath;
+  // What the platform keeps in the image's memory.
+  Address programPath = 0, eventStack = 0, event = 0, record = 0, answer = 0;
+
   std::optional<Registration> reg;
   bool startRequested = false;
-  std::unique_ptr<APPLICATION_T> record;
-  EVENT_HANDLER_FN dispatcher = nullptr;
-  EVENT_HANDLER_FN exitFn = nullptr;
+  Address dispatcher = 0, exitFn = 0;
   std::string appName;
   bool started = false, exited = false;
   uint32_t state = 0;
 
-  EVENT_STACK_T stack{};
-  std::deque<EVENT_T> queue;
-  EVENT_T current = makeEvent(0);
+  std::deque<Event> queue;
+  Event current;
   bool consumed = false;
-  std::vector<EVENT_T> added;
+  std::vector<Event> added;
 
   std::vector<Timer> timers;
   uint64_t timerOrder = 0;
 
   int depth = 0;
   bool unloadPending = false;
-  bool failRouting = false;
 };
 
-Framework::Framework() : s_(std::make_unique<State>()) { s_->stack.owner = this; }
+Framework::Framework(ImageSlot& slot, Memory& memory, Files& files, Editor& editor, Clock& clock,
+                     DebugLog& log)
+    : s_(std::make_unique<State>()),
+      slot_(slot),
+      memory_(memory),
+      files_(files),
+      editor_(editor),
+      clock_(clock),
+      log_(log) {}
 
 Framework::~Framework() { reset(); }
 
@@ -87,166 +83,190 @@ Framework::~Framework() { reset(); }
 template <class F>
 auto Framework::topLevel(std::string_view what, F&& f) {
   bool outer = s_->depth == 0;
-  if (outer) platform().memory().beginCall(what);
+  if (outer) memory_.beginCall(what);
   ++s_->depth;
   auto result = f();
   --s_->depth;
   if (outer) {
     s_->queue.insert(s_->queue.begin(), s_->added.begin(), s_->added.end());
     s_->added.clear();
-    platform().memory().checkAfter(what);
-    platform().memory().beginCall("");
+    memory_.checkAfter(what);
+    memory_.beginCall("");
     if (s_->unloadPending) unloadNow();
   }
   return result;
 }
 
-void Framework::load(const std::filesystem::path& imagePath, const std::string& programPath) {
-  if (s_->image) {
+Layout Framework::layout() { return Layout(*slot_.image()); }
+
+// Zeroed storage for the platform's own records in the image's memory.
+Address Framework::place(uint32_t size) {
+  const Address at = slot_.allocate(size);
+  if (!at) throw std::runtime_error("the image has no room for the platform's records");
+  auto bytes = slot_.bytes(at, size);
+  std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+  return at;
+}
+
+void Framework::load(const std::filesystem::path& image, const std::string& programPath) {
+  if (slot_.image()) {
     if (running()) destroy();
     unloadNow();
   }
-  auto image = std::make_unique<Image>(imagePath);
-  auto* lib = image->symbol<UINT32(const char*, UINT32, UINT32)>("Lib");
-  s_->image = std::move(image);
-  s_->programPath = programPath;
-  topLevel("Lib", [&] { return lib(s_->programPath.c_str(), 0, kLoaderEventCode); });
-  if (!s_->image || !s_->startRequested || !s_->reg) return;
+  load(std::make_unique<HostImage>(image), programPath);
+}
+
+void Framework::load(std::unique_ptr<Image> image, const std::string& programPath) {
+  if (slot_.image()) {
+    if (running()) destroy();
+    unloadNow();
+  }
+  slot_.load(std::move(image));
+  Image& loaded = *slot_.image();
+  s_->programPath = place(uint32_t(programPath.size() + 1));
+  std::memcpy(slot_.bytes(s_->programPath, programPath.size()).data(), programPath.data(),
+              programPath.size());
+  s_->eventStack = place(kEventStackSize);
+  s_->event = place(layout().eventSize());
+  topLevel("Lib", [&] {
+    return loaded.callEntry(loaded.entry(), s_->programPath, 0, kLoaderEventCode);
+  });
+  if (!slot_.image() || !s_->startRequested || !s_->reg) return;
   s_->startRequested = false;
-  topLevel("startApp", [&] { return s_->reg->start(&s_->stack, kRegId); });
+  topLevel("startApp", [&] { return loaded.callStart(s_->reg->start, s_->eventStack, kRegId); });
   if (!running()) return;
-  queueEvent(makeEvent(EV_GRANT_TOKEN));
+  queueEvent(event(EV_GRANT_TOKEN));
   drain();
-  queueEvent(makeEvent(EV_REPAINT));
+  queueEvent(event(EV_REPAINT));
   drain();
 }
 
 void Framework::reset() {
-  if (s_->image || s_->record) unloadNow();
-  s_->failRouting = false;
+  if (slot_.image()) unloadNow();
+  routingFault_.reset();
 }
 
 void Framework::unloadNow() {
-  auto& p = platform();
-  p.files().abandonAll();
-  if (p.editor().isOpen()) p.editor().close(p.editor().handle());
-  p.memory().releaseAll();
-  s_->image.reset();  // dlclose: the next load starts from the image's load-time state
-  s_->programPath.clear();
-  s_->reg.reset();
-  s_->startRequested = false;
-  s_->record.reset();
-  s_->dispatcher = s_->exitFn = nullptr;
-  s_->appName.clear();
-  s_->started = s_->exited = false;
-  s_->state = 0;
-  s_->queue.clear();
-  s_->added.clear();
-  s_->current = makeEvent(0);
-  s_->timers.clear();
-  s_->unloadPending = false;
+  files_.abandonAll();
+  if (editor_.isOpen()) editor_.close(editor_.handle());
+  memory_.releaseAll();
+  slot_.unload();  // the next load starts from the image's load-time state
+  *s_ = State{};
 }
 
 ProgramStatus Framework::status() const {
-  if (!s_->image) return ProgramStatus::Unloaded;
+  if (!slot_.image()) return ProgramStatus::Unloaded;
   if (!s_->started) return ProgramStatus::Loaded;
   return s_->exited ? ProgramStatus::Exited : ProgramStatus::Running;
 }
 
 uint32_t Framework::currentState() const { return s_->state; }
-APPLICATION_T* Framework::record() { return s_->record.get(); }
-const STATE_HANDLERS_ENTRY_T* Framework::stateTable() const {
-  return s_->reg ? s_->reg->table : nullptr;
+Image* Framework::image() { return slot_.image(); }
+Address Framework::recordAddress() const { return s_->record; }
+Address Framework::eventStack() const { return s_->eventStack; }
+
+std::optional<AppRecord> Framework::record() {
+  if (!s_->record) return std::nullopt;
+  Layout l = layout();
+  return AppRecord{l.read32(s_->record + Layout::kRecordDialog),
+                   l.read32(s_->record + Layout::kRecordUiContext),
+                   l.read8(s_->record + Layout::kRecordTokenStatus)};
 }
-uint32_t Framework::stateCount() const { return s_->reg ? s_->reg->count : 0; }
+
 const std::vector<uint32_t>& Framework::registeredCodes() const {
   static const std::vector<uint32_t> none;
   return s_->reg ? s_->reg->codes : none;
 }
 const std::string& Framework::appName() const { return s_->appName; }
-Image* Framework::image() { return s_->image.get(); }
-EVENT_STACK_T* Framework::eventStack() { return &s_->stack; }
+uint32_t Framework::stateCount() const { return s_->reg ? s_->reg->count : 0; }
 
-void Framework::queueEvent(const EVENT_T& event) {
+StateEntry Framework::state(uint32_t index) {
+  if (!s_->reg || index >= s_->reg->count) throw std::out_of_range("no state entry");
+  return layout().stateEntry(s_->reg->table, index);
+}
+
+HandlerEntry Framework::handler(Address list, uint32_t index) {
+  return layout().handlerEntry(list, index);
+}
+
+void Framework::queueEvent(const Event& event) {
   if (running()) s_->queue.push_back(event);
+}
+
+// The event in flight, also in the image's event record for AFW_GetEv.
+void Framework::deliver(const Event& event) {
+  s_->current = event;
+  s_->consumed = false;
+  Layout l = layout();
+  l.write32(s_->event, event.code);
+  l.write8(s_->event + Layout::kEventKey, event.key);
+  l.writeAddress(s_->event + Layout::kEventText, event.text);
 }
 
 void Framework::drain() {
   while (running() && !s_->queue.empty() && s_->depth == 0) {
-    s_->current = s_->queue.front();
+    deliver(s_->queue.front());
     s_->queue.pop_front();
-    s_->consumed = false;
-    EVENT_HANDLER_FN dispatcher = s_->dispatcher ? s_->dispatcher : APP_HandleEvent;
-    topLevel("event " + hex(s_->current.code),
-             [&] { return dispatcher(&s_->stack, s_->record.get()); });
+    // A program that names no dispatcher gets the platform's own.
+    const Address dispatcher = s_->dispatcher ? s_->dispatcher : image()->find("APP_HandleEvent");
+    topLevel("event " + hex(s_->current.code), [&] {
+      return image()->callHandler(dispatcher, s_->eventStack, s_->record);
+    });
   }
 }
 
-EVENT_T Framework::keyEvent(uint8_t code) {
-  EVENT_T event = makeEvent(EV_KEY_PRESS);
-  event.key = code;
-  return event;
-}
-
-EVENT_T Framework::event(uint32_t code) { return makeEvent(code); }
-
 size_t Framework::queued() const { return s_->queue.size(); }
-
-void Framework::post(const EVENT_T& event) { queueEvent(event); }
-
+void Framework::post(const Event& event) { queueEvent(event); }
 void Framework::run() { drain(); }
-
 void Framework::pressKey(uint8_t code) { sendEvent(keyEvent(code)); }
+void Framework::sendEvent(uint32_t code) { sendEvent(event(code)); }
 
-void Framework::sendEvent(uint32_t code) { sendEvent(makeEvent(code)); }
-
-void Framework::sendEvent(const EVENT_T& event) {
+void Framework::sendEvent(const Event& event) {
   queueEvent(event);
   drain();
 }
 
 void Framework::advance(uint32_t ms) {
-  Clock& clock = platform().clock();
-  uint64_t target = clock.now() + ms;
+  uint64_t target = clock_.now() + ms;
   for (;;) {
     auto next = std::min_element(s_->timers.begin(), s_->timers.end(), [](auto& a, auto& b) {
       return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
     if (next == s_->timers.end() || next->due > target) break;
-    clock.setNow(next->due);
+    clock_.setNow(next->due);
     next->due += next->period;
-    queueEvent(makeEvent(EV_TIMER_EXPIRED));
+    queueEvent(event(EV_TIMER_EXPIRED));
     drain();
   }
-  clock.setNow(target);
+  clock_.setNow(target);
 }
 
 void Framework::destroy() {
   if (!running() || !s_->exitFn) return;
-  EVENT_HANDLER_FN exitFn = s_->exitFn;
-  s_->current = makeEvent(0);
-  topLevel("destroyApp", [&] { return exitFn(&s_->stack, s_->record.get()); });
+  const Address exitFn = s_->exitFn;
+  deliver(event(0));
+  topLevel("destroyApp", [&] { return image()->callHandler(exitFn, s_->eventStack, s_->record); });
 }
 
 std::optional<uint32_t> Framework::enterState(uint32_t state, uint32_t kind) {
-  const auto* entry = findState(state);
+  const auto entry = findState(state);
   if (!entry || !entry->enter || !s_->record) return std::nullopt;
-  uint32_t r = topLevel("enter " + std::to_string(state),
-                        [&] { return entry->enter(&s_->stack, s_->record.get(), kind); });
+  uint32_t r = topLevel("enter " + std::to_string(state), [&] {
+    return image()->callStateRoutine(entry->enter, s_->eventStack, s_->record, kind);
+  });
   drain();
   return r;
 }
 
 std::optional<uint32_t> Framework::exitState(uint32_t state, uint32_t kind) {
-  const auto* entry = findState(state);
+  const auto entry = findState(state);
   if (!entry || !entry->exit || !s_->record) return std::nullopt;
-  uint32_t r = topLevel("exit " + std::to_string(state),
-                        [&] { return entry->exit(&s_->stack, s_->record.get(), kind); });
+  uint32_t r = topLevel("exit " + std::to_string(state), [&] {
+    return image()->callStateRoutine(entry->exit, s_->eventStack, s_->record, kind);
+  });
   drain();
   return r;
 }
-
-void Framework::failRoutingStack(bool fail) { s_->failRouting = fail; }
 
 std::vector<uint32_t> Framework::timers() const {
   std::vector<uint32_t> ids;
@@ -254,46 +274,42 @@ std::vector<uint32_t> Framework::timers() const {
   return ids;
 }
 
-const STATE_HANDLERS_ENTRY_T* Framework::findState(uint32_t state) const {
-  if (!s_->reg || !s_->reg->table) return nullptr;
-  for (uint32_t i = 0; i < s_->reg->count; ++i)
-    if (s_->reg->table[i].state == state) return &s_->reg->table[i];
-  return nullptr;
+std::optional<StateEntry> Framework::findState(uint32_t state) {
+  if (!s_->reg || !s_->reg->table) return std::nullopt;
+  Layout l = layout();
+  for (uint32_t i = 0; i < s_->reg->count; ++i) {
+    StateEntry entry = l.stateEntry(s_->reg->table, i);
+    if (entry.state == state) return entry;
+  }
+  return std::nullopt;
 }
 
 // ---- The platform calls ----
 
-uint32_t Framework::registerApp(const UINT32* codes, uint32_t nCodes,
-                                const STATE_HANDLERS_ENTRY_T* table, uint32_t nStates,
-                                APP_START_FN start) {
-  auto& log = platform().log();
-  if (!s_->image) return 1;
+uint32_t Framework::registerApp(std::span<const uint32_t> codes, Address table, uint32_t nStates,
+                                Address start) {
+  if (!slot_.image()) return 1;
   if (s_->reg) {
-    log.platform("APP_Register: the program is registered already");
+    log_.platform("APP_Register: the program is registered already");
     return 1;
   }
-  if (!table || nStates == 0 || nStates > 256 || !start || (!codes && nCodes) || nCodes > 64) {
-    log.platform("APP_Register: no state table, no start routine or bad counts");
+  if (!table || nStates == 0 || nStates > 256 || !start || (!codes.data() && !codes.empty()) ||
+      codes.size() > 64) {
+    log_.platform("APP_Register: no state table, no start routine or bad counts");
     return 1;
   }
-  State::Registration reg;
-  reg.codes.assign(codes, codes + nCodes);
-  reg.table = table;
-  reg.count = nStates;
-  reg.start = start;
-  s_->reg = std::move(reg);
+  s_->reg = State::Registration{{codes.begin(), codes.end()}, table, nStates, start};
   return 0;
 }
 
-bool Framework::routingStack(REG_ID_T id) const {
-  return !s_->failRouting && s_->reg && id == kRegId;
+bool Framework::routingStack(REG_ID_T id) {
+  return !routingFault_.fails() && s_->reg && id == kRegId;
 }
 
 uint32_t Framework::requestStart(uint32_t evCode) {
   if (!s_->reg || std::find(s_->reg->codes.begin(), s_->reg->codes.end(), evCode) ==
                       s_->reg->codes.end()) {
-    platform().log().platform("LdrStartApp: no program is registered for event code " +
-                              hex(evCode));
+    log_.platform("LdrStartApp: no program is registered for event code " + hex(evCode));
     return 1;
   }
   if (s_->started) return 1;
@@ -301,9 +317,9 @@ uint32_t Framework::requestStart(uint32_t evCode) {
   return 0;
 }
 
-uint32_t Framework::requestUnload(const void* imageStart) {
-  if (!s_->image || imageStart != s_->image->find("Lib")) {
-    platform().log().platform("LdrUnloadELF: not the start of the loaded image");
+uint32_t Framework::requestUnload(Address imageStart) {
+  if (!slot_.image() || imageStart != slot_.image()->entry()) {
+    log_.platform("LdrUnloadELF: not the start of the loaded image");
     return 1;
   }
   // The call comes from inside the image: it is closed once the call in flight returns.
@@ -312,61 +328,58 @@ uint32_t Framework::requestUnload(const void* imageStart) {
   return 0;
 }
 
-APPLICATION_T* Framework::initAppData(EVENT_HANDLER_FN dispatcher, uint32_t size, REG_ID_T id) {
-  if (size != sizeof(APPLICATION_T) || !s_->reg || id != kRegId) {
-    platform().log().platform("APP_InitAppData: size " + std::to_string(size) +
-                              " or registration id is wrong");
-    return nullptr;
+Address Framework::initAppData(Address dispatcher, uint32_t size, REG_ID_T id) {
+  if (size != Layout::kRecordSize || !s_->reg || id != kRegId) {
+    log_.platform("APP_InitAppData: size " + std::to_string(size) +
+                  " or registration id is wrong");
+    return 0;
   }
   if (!s_->record) {
-    s_->record = std::make_unique<APPLICATION_T>();
-    std::memset(s_->record.get(), 0, sizeof(APPLICATION_T));
-    s_->record->ui_context = kUiContext;
+    s_->record = place(Layout::kRecordSize);
+    layout().write32(s_->record + Layout::kRecordUiContext, kUiContext);
   }
   s_->dispatcher = dispatcher;
-  return s_->record.get();
+  return s_->record;
 }
 
-uint32_t Framework::start(APPLICATION_T* app, uint32_t startState,
-                          const STATE_HANDLERS_ENTRY_T* table, EVENT_HANDLER_FN exitFn,
-                          const char* name) {
+uint32_t Framework::start(Address app, uint32_t startState, Address table, Address exitFn,
+                          std::string_view name) {
   if (!isRecord(app) || s_->started || !s_->reg) return 1;
   if (table && table != s_->reg->table) {
-    platform().log().platform("APP_Start: not the registered state table");
+    log_.platform("APP_Start: not the registered state table");
     return 1;
   }
-  const auto* entry = findState(startState);
+  const auto entry = findState(startState);
   if (!entry) {
-    platform().log().platform("APP_Start: no state " + std::to_string(startState));
+    log_.platform("APP_Start: no state " + std::to_string(startState));
     return 1;
   }
-  s_->appName.clear();
-  for (size_t i = 0; name && i < 13 && name[i]; ++i) s_->appName += name[i];
+  s_->appName = name.substr(0, 13);
   s_->exitFn = exitFn;
   s_->started = true;
   s_->state = startState;
-  if (entry->enter) entry->enter(&s_->stack, app, ENTER_STATE_ENTER);
+  if (entry->enter)
+    image()->callStateRoutine(entry->enter, s_->eventStack, app, ENTER_STATE_ENTER);
   return 0;
 }
 
 // Routes the event in flight to the current state's handlers, then to the any-state handlers,
 // until one consumes it. A handler that changes the state ends the walk of the old state's
 // list; a program that exits gets no more calls.
-uint32_t Framework::dispatch(APPLICATION_T* app) {
+uint32_t Framework::dispatch(Address app) {
   if (!running() || !isRecord(app)) return 1;
   const uint32_t code = s_->current.code;
   auto walk = [&](uint32_t state) {
-    const auto* entry = findState(state);
+    const auto entry = findState(state);
     if (!entry || !entry->handlers) return;
-    for (size_t i = 0; i < kMaxHandlers; ++i) {
-      const EVENT_HANDLER_ENTRY_T& h = entry->handlers[i];
+    for (uint32_t i = 0; i < kMaxHandlers; ++i) {
+      const HandlerEntry h = handler(entry->handlers, i);
       if (h.code == EV_CODE_END) return;
       if (uint32_t(h.code) != code || !h.handler) continue;
-      h.handler(&s_->stack, app);
+      image()->callHandler(h.handler, s_->eventStack, app);
       if (s_->consumed || !running() || s_->state != state) return;
     }
-    platform().log().platform("the handler list of state " + std::to_string(state) +
-                              " has no end");
+    log_.platform("the handler list of state " + std::to_string(state) + " has no end");
   };
   const uint32_t state = s_->state;
   walk(state);
@@ -374,21 +387,28 @@ uint32_t Framework::dispatch(APPLICATION_T* app) {
   return 0;
 }
 
-uint32_t Framework::changeState(uint32_t newState, APPLICATION_T* app) {
+uint32_t Framework::changeState(uint32_t newState, Address app) {
   if (!running() || !isRecord(app)) return 1;
-  const auto* to = findState(newState);
+  const auto to = findState(newState);
   if (!to) {
-    platform().log().platform("APP_UtilChangeState: no state " + std::to_string(newState));
+    log_.platform("APP_UtilChangeState: no state " + std::to_string(newState));
     return 1;
   }
-  const auto* from = findState(s_->state);
-  if (from && from->exit) from->exit(&s_->stack, app, EXIT_STATE_EXIT);
+  const auto from = findState(s_->state);
+  if (from && from->exit)
+    image()->callStateRoutine(from->exit, s_->eventStack, app, EXIT_STATE_EXIT);
   s_->state = newState;
-  if (to->enter) to->enter(&s_->stack, app, ENTER_STATE_ENTER);
+  if (to->enter) image()->callStateRoutine(to->enter, s_->eventStack, app, ENTER_STATE_ENTER);
   return 0;
 }
 
-uint32_t Framework::exitApp(APPLICATION_T* app) {
+uint32_t Framework::setTokenStatus(Address app, uint8_t status) {
+  if (!isRecord(app)) return 1;
+  layout().write8(app + Layout::kRecordTokenStatus, status);
+  return 0;
+}
+
+uint32_t Framework::exitApp(Address app) {
   if (!isRecord(app) || !s_->started) return 1;
   s_->exited = true;
   s_->timers.clear();
@@ -397,34 +417,43 @@ uint32_t Framework::exitApp(APPLICATION_T* app) {
   return 0;
 }
 
-EVENT_T* Framework::currentEvent() { return &s_->current; }
+const Event& Framework::current() const { return s_->current; }
+Address Framework::currentEvent() const { return s_->event; }
 void Framework::consume() { s_->consumed = true; }
 
 uint32_t Framework::addEvent(uint32_t code) {
   if (!running()) return 1;
-  s_->added.push_back(makeEvent(code));
+  s_->added.push_back(event(code));
   return 0;
 }
 
-std::vector<EVENT_T>& Framework::addedEvents() { return s_->added; }
+void Framework::answer(std::u16string_view text) {
+  auto request = std::find_if(s_->added.begin(), s_->added.end(),
+                              [](const Event& e) { return e.code == EV_REQUEST_DATA; });
+  if (request == s_->added.end()) {
+    if (s_->current.code != EV_REQUEST_DATA || addEvent(EV_DATA) != 0) return;
+    request = s_->added.end() - 1;
+  }
+  if (s_->answer) slot_.release(s_->answer);
+  s_->answer = place(uint32_t(2 * (text.size() + 1)));
+  layout().writeText16(s_->answer, text);
+  *request = Event{EV_DATA, 0, s_->answer};
+}
 
-uint32_t Framework::startTimer(uint32_t periodMs, uint32_t id, APPLICATION_T* app) {
+uint32_t Framework::startTimer(uint32_t periodMs, uint32_t id, Address app) {
   if (!running() || !isRecord(app) || periodMs == 0) return 1;
   std::erase_if(s_->timers, [&](auto& t) { return t.id == id; });
-  s_->timers.push_back({id, periodMs, platform().clock().now() + periodMs, s_->timerOrder++});
+  s_->timers.push_back({id, periodMs, clock_.now() + periodMs, s_->timerOrder++});
   return 0;
 }
 
-uint32_t Framework::stopTimers(APPLICATION_T* app) {
+uint32_t Framework::stopTimers(Address app) {
   if (!isRecord(app)) return 1;
   s_->timers.clear();
   return 0;
 }
 
-bool Framework::isRecord(const APPLICATION_T* app) const {
-  return app && app == s_->record.get();
-}
-
-bool Framework::isEventStack(const EVENT_STACK_T* st) const { return st == &s_->stack; }
+bool Framework::isRecord(Address app) const { return app && app == s_->record; }
+bool Framework::isEventStack(Address st) const { return st && st == s_->eventStack; }
 
 }  // namespace phone

@@ -2,19 +2,28 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <phone/app.h>
 
+#include "fail_switch.h"
+#include "image/image.h"
+#include "image/layout.h"
+
 namespace phone {
 
-class Image;  // a loaded application image (image.h)
+class ImageSlot;
+class Memory;
+class Files;
+class Editor;
+class Clock;
+class DebugLog;
 
 // Where the program is in its life.
 enum class ProgramStatus {
@@ -24,6 +33,20 @@ enum class ProgramStatus {
   Exited,    // APP_Exit called, image not unloaded yet
 };
 
+// An event as the platform queues it; written into the image's event record when dispatched.
+struct Event {
+  uint32_t code = 0;
+  uint8_t key = 0;    // a key press's key code
+  Address text = 0;   // the character editor's answer: its 16-bit text
+};
+
+// The fields of the application record that the platform reads.
+struct AppRecord {
+  uint32_t dialog = 0;
+  uint32_t uiContext = 0;
+  uint8_t tokenStatus = 0;
+};
+
 class Framework {
  public:
   // The event code the loader hands to Lib; codes marked -2 are numbered from here.
@@ -31,39 +54,44 @@ class Framework {
   // The value of the record's UI-context field.
   static constexpr uint32_t kUiContext = 0x55490001;
 
-  Framework();
+  Framework(ImageSlot& slot, Memory& memory, Files& files, Editor& editor, Clock& clock,
+            DebugLog& log);
   ~Framework();
   Framework(const Framework&) = delete;
   Framework& operator=(const Framework&) = delete;
 
   // Loads the image, calls Lib(programPath, 0, event code), starts the program, grants the UI
   // token, posts event 0x14 once and dispatches until the queue is empty. An image already
-  // loaded is closed first (its exit routine runs if it is still running). Throws
-  // std::runtime_error with the cause when the image cannot be loaded or has no Lib.
+  // loaded is closed first (its exit routine runs if it is still running). The file is opened
+  // as a host image; throws std::runtime_error with the cause when it cannot be loaded.
   void load(const std::filesystem::path& image, const std::string& programPath);
+  void load(std::unique_ptr<Image> image, const std::string& programPath);
   // Unloads the image at once, without calling the program (as a phone switched off would).
   void reset();
 
   ProgramStatus status() const;
   bool running() const { return status() == ProgramStatus::Running; }
   uint32_t currentState() const;
-  APPLICATION_T* record();                // the application record, or null before start
-  const STATE_HANDLERS_ENTRY_T* stateTable() const;
-  uint32_t stateCount() const;
+  Image* image();                          // the loaded image, or null
+  Address recordAddress() const;           // the application record, or 0 before start
+  std::optional<AppRecord> record();       // its fields, or none before start
+  Address eventStack() const;              // the event context handed to the program
   const std::vector<uint32_t>& registeredCodes() const;
-  const std::string& appName() const;     // as given to APP_Start
-  Image* image();                         // the loaded image, or null
-  EVENT_STACK_T* eventStack();            // the event context handed to the program
+  const std::string& appName() const;      // as given to APP_Start
+  // The registered state table, read from the image.
+  uint32_t stateCount() const;
+  StateEntry state(uint32_t index);
+  HandlerEntry handler(Address list, uint32_t index);
 
   // Queue an event and dispatch until the queue is empty. Ignored unless running.
   void pressKey(uint8_t code);
   void sendEvent(uint32_t code);
-  void sendEvent(const EVENT_T& event);
+  void sendEvent(const Event& event);
   // Queue an event without dispatching it; run() dispatches until the queue is empty.
-  void post(const EVENT_T& event);
+  void post(const Event& event);
   void run();
-  static EVENT_T keyEvent(uint8_t code);
-  static EVENT_T event(uint32_t code);
+  static Event keyEvent(uint8_t code) { return {EV_KEY_PRESS, code, 0}; }
+  static Event event(uint32_t code) { return {code, 0, 0}; }
   size_t queued() const;
   // Advance the platform clock; every timer tick on the way is dispatched at its own time.
   void advance(uint32_t ms);
@@ -75,44 +103,58 @@ class Framework {
   std::optional<uint32_t> enterState(uint32_t state, uint32_t kind);
   std::optional<uint32_t> exitState(uint32_t state, uint32_t kind);
 
-  // Test hook: AFW_InquireRoutingStackByRegId answers 0 (no routing stack).
-  void failRoutingStack(bool fail);
+  // AFW_InquireRoutingStackByRegId answers 0 (no routing stack) when this switch fails.
+  FailSwitch& routingStackFault() { return routingFault_; }
 
   // Timers running now (ids).
   std::vector<uint32_t> timers() const;
 
-  // ---- Used by the platform calls (app_calls.cpp, dialogs.cpp) ----
-  uint32_t registerApp(const UINT32* codes, uint32_t nCodes, const STATE_HANDLERS_ENTRY_T* table,
-                       uint32_t nStates, APP_START_FN start);
-  bool routingStack(REG_ID_T id) const;
+  // ---- The platform calls (calls/app.cpp, calls/uis.cpp) ----
+  uint32_t registerApp(std::span<const uint32_t> codes, Address table, uint32_t nStates,
+                       Address start);
+  bool routingStack(REG_ID_T id);
   uint32_t requestStart(uint32_t evCode);
-  uint32_t requestUnload(const void* imageStart);
-  APPLICATION_T* initAppData(EVENT_HANDLER_FN dispatcher, uint32_t size, REG_ID_T id);
-  uint32_t start(APPLICATION_T* app, uint32_t startState, const STATE_HANDLERS_ENTRY_T* table,
-                 EVENT_HANDLER_FN exitFn, const char* name);
-  uint32_t dispatch(APPLICATION_T* app);  // APP_HandleEvent
-  uint32_t changeState(uint32_t newState, APPLICATION_T* app);
-  uint32_t exitApp(APPLICATION_T* app);
-  EVENT_T* currentEvent();
+  uint32_t requestUnload(Address imageStart);
+  Address initAppData(Address dispatcher, uint32_t size, REG_ID_T id);
+  uint32_t start(Address app, uint32_t startState, Address table, Address exitFn,
+                 std::string_view name);
+  uint32_t dispatch(Address app);  // APP_HandleEvent
+  uint32_t changeState(uint32_t newState, Address app);
+  uint32_t setTokenStatus(Address app, uint8_t status);
+  uint32_t exitApp(Address app);
+  const Event& current() const;    // the event in flight
+  Address currentEvent() const;    // its record in the image
   void consume();
   uint32_t addEvent(uint32_t code);
-  // Events added during the current call, not yet queued (the editor answers through them).
-  std::vector<EVENT_T>& addedEvents();
-  uint32_t startTimer(uint32_t periodMs, uint32_t id, APPLICATION_T* app);
-  uint32_t stopTimers(APPLICATION_T* app);
-  bool isRecord(const APPLICATION_T* app) const;
-  bool isEventStack(const EVENT_STACK_T* st) const;
+  // The character editor's answer to a request for its text: a request the program added in
+  // this call becomes the answer, or the answer is added when the event in flight is the
+  // request. The text stays in the image's memory until the next answer or unload.
+  void answer(std::u16string_view text);
+  uint32_t startTimer(uint32_t periodMs, uint32_t id, Address app);
+  uint32_t stopTimers(Address app);
+  bool isRecord(Address app) const;
+  bool isEventStack(Address st) const;
 
  private:
   struct State;
   std::unique_ptr<State> s_;
+  ImageSlot& slot_;
+  Memory& memory_;
+  Files& files_;
+  Editor& editor_;
+  Clock& clock_;
+  DebugLog& log_;
+  FailSwitch routingFault_;
 
   template <class F>
   auto topLevel(std::string_view what, F&& f);
+  Layout layout();
+  Address place(uint32_t size);
   void drain();
-  void queueEvent(const EVENT_T& event);
+  void queueEvent(const Event& event);
+  void deliver(const Event& event);
   void unloadNow();
-  const STATE_HANDLERS_ENTRY_T* findState(uint32_t state) const;
+  std::optional<StateEntry> findState(uint32_t state);
 };
 
 }  // namespace phone

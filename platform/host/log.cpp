@@ -4,10 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include <phone/sys.h>
-
-#include "platform.h"
-
 namespace phone {
 
 void DebugLog::print(std::string_view text) {
@@ -32,16 +28,3 @@ void DebugLog::print(std::string_view text) {
 void DebugLog::platform(std::string_view text) { print("platform: " + std::string(text) + "\n"); }
 
 }  // namespace phone
-
-extern "C" void PFprintf(const char* format, ...) {
-  auto& p = phone::platform();
-  p.trace().record("PFprintf", {format != nullptr});
-  if (!format) return;
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (n < 0) return;
-  p.log().print(std::string_view(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1)));
-}

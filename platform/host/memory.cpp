@@ -1,34 +1,29 @@
 #include "memory.h"
 
-#include <cstdlib>
-#include <cstring>
-
-#include <phone/sys.h>
-
-#include "platform.h"
+#include <algorithm>
 
 namespace phone {
 
 Memory::~Memory() { releaseAll(); }
 
-void* Memory::alloc(uint32_t size) {
-  ++allocations_;
-  if (failAll_ || (failAt_ != 0 && allocations_ == failAt_)) return nullptr;
-  void* block = std::malloc(size ? size : 1);
-  if (!block) return nullptr;
-  std::memset(block, 0xA5, size ? size : 1);
+Address Memory::alloc(uint32_t size) {
+  if (fault_.fails()) return 0;
+  const Address block = storage_.allocate(size ? size : 1);
+  if (!block) return 0;
+  auto bytes = storage_.bytes(block, size ? size : 1);
+  std::fill(bytes.begin(), bytes.end(), uint8_t(0xA5));
   blocks_.emplace(block, Block{size, call_.empty() ? std::string("no call") : call_});
   return block;
 }
 
-void Memory::free(void* block) {
+void Memory::free(Address block) {
   if (!block) return;
   auto it = blocks_.find(block);
   if (it == blocks_.end()) {
     violations_.push_back("suFreeMem of an address that is not a live block");
     return;
   }
-  std::free(block);
+  storage_.release(block);
   blocks_.erase(it);
 }
 
@@ -37,8 +32,6 @@ uint64_t Memory::liveBytes() const {
   for (const auto& [address, block] : blocks_) total += block.size;
   return total;
 }
-
-void Memory::failAt(uint64_t n) { failAt_ = n ? allocations_ + n : 0; }
 
 void Memory::checkAfter(std::string_view call) {
   for (auto& [address, block] : blocks_) {
@@ -51,7 +44,7 @@ void Memory::checkAfter(std::string_view call) {
 }
 
 void Memory::releaseAll() {
-  for (auto& [address, block] : blocks_) std::free(address);
+  for (auto& [address, block] : blocks_) storage_.release(address);
   blocks_.clear();
 }
 
@@ -59,27 +52,7 @@ void Memory::reset() {
   releaseAll();
   violations_.clear();
   call_.clear();
-  allocations_ = 0;
-  failAt_ = 0;
-  failAll_ = false;
+  fault_.reset();
 }
 
 }  // namespace phone
-
-extern "C" {
-
-void* suAllocMem(UINT32 size, INT32* error) {
-  auto& p = phone::platform();
-  void* block = p.memory().alloc(size);
-  p.trace().record("suAllocMem", {size, block != nullptr});
-  if (error) *error = block ? 0 : 1;
-  return block;
-}
-
-void suFreeMem(void* block) {
-  auto& p = phone::platform();
-  p.trace().record("suFreeMem", {block != nullptr});
-  p.memory().free(block);
-}
-
-}  // extern "C"

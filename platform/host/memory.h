@@ -7,30 +7,32 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fail_switch.h"
+#include "image/image.h"
+
 namespace phone {
 
 class Memory {
  public:
-  Memory() = default;
+  // Blocks come from `storage`: the loaded image's memory.
+  explicit Memory(Storage& storage) : storage_(storage) {}
   ~Memory();
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
-  // suAllocMem: a fresh block (size 0 gives a valid unique block), or null when allocation
-  // is made to fail. New blocks are filled with 0xA5, as a phone's memory is not cleared.
-  void* alloc(uint32_t size);
+  // suAllocMem: a fresh block (size 0 gives a valid unique block), or 0 when allocation is
+  // made to fail. New blocks are filled with 0xA5, as a phone's memory is not cleared.
+  Address alloc(uint32_t size);
   // suFreeMem: gives a block back. An address that is not a live block is recorded as a
   // violation and left alone.
-  void free(void* block);
+  void free(Address block);
 
   size_t liveBlocks() const { return blocks_.size(); }
   uint64_t liveBytes() const;
-  uint64_t allocations() const { return allocations_; }  // since reset
+  uint64_t allocations() const { return fault_.count(); }  // since reset
 
-  // The n-th allocation from now fails (1 = the next); 0 cancels.
-  void failAt(uint64_t n);
-  // Every allocation fails while on.
-  void failAll(bool on) { failAll_ = on; }
+  // Makes allocations fail.
+  FailSwitch& fault() { return fault_; }
 
   // The framework names the top-level call into the program in flight ("" between calls).
   void beginCall(std::string_view call) { call_ = call; }
@@ -49,12 +51,11 @@ class Memory {
     std::string call;
     bool reported = false;
   };
-  std::unordered_map<void*, Block> blocks_;
+  Storage& storage_;
+  std::unordered_map<Address, Block> blocks_;
   std::vector<std::string> violations_;
   std::string call_;
-  uint64_t allocations_ = 0;
-  uint64_t failAt_ = 0;
-  bool failAll_ = false;
+  FailSwitch fault_;
 };
 
 }  // namespace phone

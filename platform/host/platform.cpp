@@ -1,17 +1,19 @@
+// Wiring: each subsystem gets its collaborators here.
 #include "platform.h"
 
 #include "ahi.h"
 #include "canvas.h"
 #include "clock.h"
-#include "dialogs.h"
 #include "display.h"
 #include "editor.h"
 #include "files.h"
 #include "framework.h"
+#include "image/slot.h"
 #include "language.h"
 #include "log.h"
 #include "memory.h"
 #include "resources.h"
+#include "trace.h"
 
 namespace phone {
 
@@ -21,19 +23,20 @@ Platform& Platform::instance() {
 }
 
 Platform::Platform()
-    : display_(std::make_unique<Display>()),
-      canvas_(std::make_unique<Canvas>()),
-      ahi_(std::make_unique<Ahi>()),
-      framework_(std::make_unique<Framework>()),
-      files_(std::make_unique<Files>()),
-      memory_(std::make_unique<Memory>()),
+    : trace_(std::make_unique<Trace>()),
+      log_(std::make_unique<DebugLog>()),
       clock_(std::make_unique<Clock>()),
       language_(std::make_unique<Language>()),
       resources_(std::make_unique<Resources>()),
-      editor_(std::make_unique<Editor>()),
-      log_(std::make_unique<DebugLog>()),
-      dialogs_(std::make_unique<Dialogs>()) {
-  canvas_->reset();
+      display_(std::make_unique<Display>()),
+      canvas_(std::make_unique<Canvas>(*display_)),
+      ahi_(std::make_unique<Ahi>(*display_)),
+      files_(std::make_unique<Files>()),
+      slot_(std::make_unique<ImageSlot>()),
+      memory_(std::make_unique<Memory>(*slot_)),
+      // The user's answer in the character editor goes to the program as an event.
+      editor_(std::make_unique<Editor>([this](uint32_t code) { framework_->sendEvent(code); })),
+      framework_(std::make_unique<Framework>(*slot_, *memory_, *files_, *editor_, *clock_, *log_)) {
 }
 
 // The image goes first, while everything it may still hold is alive.
@@ -51,9 +54,8 @@ void Platform::reset() {
   resources_->reset();
   editor_->reset();
   log_->clear();
-  dialogs_->reset();
-  trace_.clear();
-  trace_.enable(false);
+  trace_->clear();
+  trace_->enable(false);
 }
 
 }  // namespace phone

@@ -1,12 +1,12 @@
-// The host firmware: one platform instance that answers every platform call.
+// The host firmware: one platform instance that answers every platform call, wired from its
+// subsystems.
 #pragma once
 
 #include <memory>
 
-#include "trace.h"
-
 namespace phone {
 
+class ImageSlot;
 class Display;
 class Canvas;
 class Ahi;
@@ -18,11 +18,12 @@ class Language;
 class Resources;
 class Editor;
 class DebugLog;
-class Dialogs;
+class Trace;
 
 class Platform {
  public:
-  // The one instance behind the C calls of platform/include.
+  // The one instance behind the C calls of platform/include. Front-ends (the phone command,
+  // test sessions, benchmarks, the fuzzer) take it once and hand it on.
   static Platform& instance();
 
   // Back to the state of a phone just switched on (tests start from here). Unloads any image.
@@ -39,8 +40,7 @@ class Platform {
   Resources& resources() { return *resources_; }
   Editor& editor() { return *editor_; }
   DebugLog& log() { return *log_; }
-  Dialogs& dialogs() { return *dialogs_; }
-  Trace& trace() { return trace_; }
+  Trace& trace() { return *trace_; }
 
   ~Platform();
   Platform(const Platform&) = delete;
@@ -49,21 +49,21 @@ class Platform {
  private:
   Platform();
 
-  std::unique_ptr<Display> display_;
-  std::unique_ptr<Canvas> canvas_;
-  std::unique_ptr<Ahi> ahi_;
-  std::unique_ptr<Framework> framework_;
-  std::unique_ptr<Files> files_;
-  std::unique_ptr<Memory> memory_;
+  // In the order of construction: each subsystem is built after its collaborators and goes
+  // before them.
+  std::unique_ptr<Trace> trace_;
+  std::unique_ptr<DebugLog> log_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Language> language_;
   std::unique_ptr<Resources> resources_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Canvas> canvas_;
+  std::unique_ptr<Ahi> ahi_;
+  std::unique_ptr<Files> files_;
+  std::unique_ptr<ImageSlot> slot_;
+  std::unique_ptr<Memory> memory_;
   std::unique_ptr<Editor> editor_;
-  std::unique_ptr<DebugLog> log_;
-  std::unique_ptr<Dialogs> dialogs_;
-  Trace trace_;
+  std::unique_ptr<Framework> framework_;
 };
-
-inline Platform& platform() { return Platform::instance(); }
 
 }  // namespace phone

@@ -1,0 +1,158 @@
+// The surface drawing calls.
+#include <optional>
+
+#include <phone/ahi.h>
+
+#include "../ahi.h"
+#include "calls.h"
+
+namespace {
+
+using phone::calls::trace;
+phone::Ahi& ahi() { return phone::calls::platform().ahi(); }
+
+UINT32 result(bool ok) { return ok ? 0 : 1; }
+
+std::optional<phone::raster::Box> clipOf(const AHIRECT_T* r) {
+  if (!r) return std::nullopt;
+  return phone::raster::Box{r->x1, r->y1, r->x2, r->y2};
+}
+
+void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
+  if (r)
+    trace().record(name, {ctx, r->x1, r->y1, r->x2, r->y2});
+  else
+    trace().record(name, {ctx, 0});
+}
+
+}  // namespace
+
+extern "C" {
+
+AHIDEVCONTEXT_T DAL_GetDeviceContext(UINT32 device) {
+  trace().record("DAL_GetDeviceContext", {device});
+  return ahi().deviceContext(device);
+}
+
+AHISURFACE_T DAL_GetDrawingSurface(UINT32 device) {
+  trace().record("DAL_GetDrawingSurface", {device});
+  return ahi().drawingSurface(device);
+}
+
+UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
+  const bool ok = ahi().context(ctx) && surface;
+  if (ok) *surface = phone::Ahi::kDisplaySurface;
+  trace().record("AhiDispSurfGet", {ctx, ok ? phone::Ahi::kDisplaySurface : 0});
+  return result(ok);
+}
+
+UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
+  trace().record("AhiDrawSurfDstSet", {ctx, surface, flags});
+  auto* c = ahi().context(ctx);
+  if (!c) return 1;
+  c->dst = surface;  // an unknown surface is kept: drawing then does nothing
+  return result(phone::Ahi::validSurface(surface));
+}
+
+UINT32 AhiDrawSurfSrcSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
+  trace().record("AhiDrawSurfSrcSet", {ctx, surface, flags});
+  auto* c = ahi().context(ctx);
+  if (!c) return 1;
+  c->src = surface;
+  return result(phone::Ahi::validSurface(surface));
+}
+
+UINT32 AhiDrawClipDstSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
+  recordClip("AhiDrawClipDstSet", ctx, clip);
+  auto* c = ahi().context(ctx);
+  if (!c) return 1;
+  c->clipDst = clipOf(clip);
+  return 0;
+}
+
+UINT32 AhiDrawClipSrcSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
+  recordClip("AhiDrawClipSrcSet", ctx, clip);
+  auto* c = ahi().context(ctx);
+  if (!c) return 1;
+  c->clipSrc = clipOf(clip);
+  return 0;
+}
+
+UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
+  trace().record("AhiDrawRopSet", {ctx, rop});
+  auto* c = ahi().context(ctx);
+  if (!c) return 1;
+  c->rop = rop;
+  return 0;
+}
+
+UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 bk_colour,
+                       UINT32 flags) {
+  // The brush is always solid in the brush colour; a pattern is not drawn.
+  trace().record("AhiDrawBrushSet",
+                     {ctx, pattern ? 1 : 0, offset ? 1 : 0, bk_colour, flags});
+  return result(ahi().context(ctx) != nullptr);
+}
+
+UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
+  trace().record("AhiDrawBrushFgColorSet", {ctx, colour});
+  auto* c = ahi().context(ctx);
+  if (!c) return 1;
+  c->brush = static_cast<uint16_t>(colour);
+  return 0;
+}
+
+UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
+  trace().record("AhiDrawFgColorSet", {ctx, colour});
+  auto* c = ahi().context(ctx);
+  if (!c) return 1;
+  c->foreground = static_cast<uint16_t>(colour);
+  return 0;
+}
+
+UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
+  if (!points) count = 0;
+  if (trace().enabled()) {
+    phone::TraceCall call{"AhiDrawLines", {ctx}};
+    for (UINT32 i = 0; i < count; ++i) {
+      call.args.push_back(points[i].x);
+      call.args.push_back(points[i].y);
+    }
+    call.args.push_back(count);
+    call.args.push_back(flags);
+    trace().record(call);
+  }
+  return result(ahi().lines(ctx, {points, count}));
+}
+
+UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 flags) {
+  if (!rects) count = 0;
+  if (trace().enabled()) {
+    phone::TraceCall call{"AhiDrawSpans", {ctx}};
+    for (UINT32 i = 0; i < count; ++i)
+      call.args.insert(call.args.end(), {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+    call.args.push_back(count);
+    call.args.push_back(flags);
+    trace().record(call);
+  }
+  return result(ahi().spans(ctx, {rects, count}));
+}
+
+UINT32 AhiDrawBitBlt(AHIDEVCONTEXT_T ctx, AHIRECT_T* dst_rect, AHIPOINT_T* src_point) {
+  if (!dst_rect || !src_point) {
+    trace().record("AhiDrawBitBlt", {ctx, 0});
+    return 1;
+  }
+  trace().record("AhiDrawBitBlt", {ctx, dst_rect->x1, dst_rect->y1, dst_rect->x2,
+                                       dst_rect->y2, src_point->x, src_point->y});
+  return result(ahi().bitBlt(ctx, *dst_rect, *src_point));
+}
+
+UINT32 AhiDrawChar(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars, UINT32 count,
+                   UINT32 flags) {
+  if (!chars) count = 0;
+  trace().record("AhiDrawChar", {ctx, point.x, point.y, count, flags});
+  return result(ahi().chars(ctx, point, {chars, count}));
+}
+
+}  // extern "C"

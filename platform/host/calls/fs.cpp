@@ -1,0 +1,49 @@
+// The file calls.
+#include <phone/fs.h>
+
+#include "../files.h"
+#include "calls.h"
+
+extern "C" {
+
+UINT32 DL_FsSGetFileSize(const WCHAR* path, UINT8 reserved) {
+  auto& p = phone::calls::platform();
+  UINT32 size = p.files().size(phone::Files::hostPath(path));
+  p.trace().record("DL_FsSGetFileSize", {path != nullptr, reserved, size});
+  return size;
+}
+
+FILE_HANDLE_T DL_FsOpenFile(const WCHAR* path, UINT8 mode, UINT8 reserved) {
+  auto& p = phone::calls::platform();
+  FILE_HANDLE_T file = p.files().open(phone::Files::hostPath(path), mode);
+  p.trace().record("DL_FsOpenFile", {path != nullptr, mode, reserved, file});
+  return file;
+}
+
+UINT32 DL_FsReadFile(void* buffer, UINT32 size, UINT32 count, FILE_HANDLE_T file, UINT32* done) {
+  auto& p = phone::calls::platform();
+  UINT32 moved = 0;
+  UINT32 r = p.files().read(buffer, uint64_t(size) * count, file, moved);
+  if (done) *done = moved;
+  p.trace().record("DL_FsReadFile", {buffer != nullptr, size, count, file, moved, r});
+  return r;
+}
+
+UINT32 DL_FsWriteFile(const void* data, UINT32 size, UINT32 count, FILE_HANDLE_T file,
+                      UINT32* done) {
+  auto& p = phone::calls::platform();
+  UINT32 moved = 0;
+  UINT32 r = p.files().write(data, uint64_t(size) * count, file, moved);
+  if (done) *done = moved;
+  p.trace().record("DL_FsWriteFile", {data != nullptr, size, count, file, moved, r});
+  return r;
+}
+
+UINT32 DL_FsCloseFile(FILE_HANDLE_T file) {
+  auto& p = phone::calls::platform();
+  UINT32 r = p.files().close(file);
+  p.trace().record("DL_FsCloseFile", {file, r});
+  return r;
+}
+
+}  // extern "C"

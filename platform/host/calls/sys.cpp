@@ -1,0 +1,155 @@
+// The clock, language, resource, memory, 16-bit text, division and debug print calls.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <phone/sys.h>
+
+#include "../clock.h"
+#include "../image/native.h"
+#include "../language.h"
+#include "../log.h"
+#include "../memory.h"
+#include "../resources.h"
+#include "../text16.h"
+#include "calls.h"
+
+namespace {
+
+using phone::calls::platform;
+using phone::calls::trace;
+
+std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
+  if (!data) return {};
+  auto* p = static_cast<const uint8_t*>(data);
+  return {p, p + size};
+}
+
+}  // namespace
+
+extern "C" {
+
+UINT32 DL_ClkGetTime(CLK_TIME_T* time) {
+  trace().record("DL_ClkGetTime", {time != nullptr});
+  if (!time) return 1;
+  auto t = platform().clock().timeOfDay();
+  time->hour = t.hour;
+  time->minute = t.minute;
+  time->second = t.second;
+  time->reserved = 0;
+  return 0;
+}
+
+UINT32 DRM_GetCurrentLanguage(UINT8* code) {
+  trace().record("DRM_GetCurrentLanguage", {code != nullptr});
+  if (!code) return 1;
+  const std::string& c = platform().language().code();
+  std::memcpy(code, c.c_str(), c.size() + 1);
+  return 0;
+}
+
+UINT32 DRM_CreateResource(RESOURCE_ID* id, UINT32 type, const void* data, UINT32 size) {
+  auto& p = platform();
+  if (!id || (!data && size)) {
+    trace().record("DRM_CreateResource", {0, type, data != nullptr, size});
+    p.log().platform("DRM_CreateResource without an id area or data");
+    return 1;
+  }
+  *id = p.resources().create(type, copyBytes(data, size));
+  trace().record("DRM_CreateResource", {*id, type, 1, size});
+  return 0;
+}
+
+UINT32 DRM_SetResource(RESOURCE_ID id, const void* data, UINT32 size) {
+  trace().record("DRM_SetResource", {id, data != nullptr, size});
+  if (!data && size) return 1;
+  return platform().resources().set(id, copyBytes(data, size)) ? 0 : 1;
+}
+
+UINT32 DRM_ClearResource(RESOURCE_ID id) {
+  trace().record("DRM_ClearResource", {id});
+  return platform().resources().clear(id) ? 0 : 1;
+}
+
+void* suAllocMem(UINT32 size, INT32* error) {
+  void* block = phone::pointerTo<void>(platform().memory().alloc(size));
+  trace().record("suAllocMem", {size, block != nullptr});
+  if (error) *error = block ? 0 : 1;
+  return block;
+}
+
+void suFreeMem(void* block) {
+  trace().record("suFreeMem", {block != nullptr});
+  platform().memory().free(phone::addressOf(block));
+}
+
+WCHAR* u_atou(const char* src, WCHAR* dst) {
+  trace().record("u_atou", {src != nullptr, dst != nullptr});
+  if (src && dst) phone::text16::widen(src, dst);
+  return dst;
+}
+
+char* u_utoa(const WCHAR* src, char* dst) {
+  trace().record("u_utoa", {src != nullptr, dst != nullptr});
+  if (src && dst) phone::text16::narrow(src, dst);
+  return dst;
+}
+
+WCHAR* u_ltou(UINT32 number, WCHAR* dst) {
+  trace().record("u_ltou", {number, dst != nullptr});
+  if (dst) phone::text16::decimal(number, dst);
+  return dst;
+}
+
+UINT32 u_strlen(const WCHAR* text) {
+  const UINT32 n = text ? phone::text16::length(text) : 0;
+  trace().record("u_strlen", {text != nullptr, n});
+  return n;
+}
+
+WCHAR* u_strcat(WCHAR* dst, const WCHAR* src) {
+  trace().record("u_strcat", {dst != nullptr, src != nullptr});
+  if (dst && src) phone::text16::append(dst, src);
+  return dst;
+}
+
+WCHAR* u_strcpy(WCHAR* dst, const WCHAR* src) {
+  trace().record("u_strcpy", {dst != nullptr, src != nullptr});
+  if (dst && src) phone::text16::copy(dst, src);
+  return dst;
+}
+
+// Not traced: this definition serves the whole process, libc's callers included. This file
+// is built without loop-to-library-call rewriting, so the loop cannot turn into a call of
+// strlen itself.
+size_t strlen(const char* text) noexcept {
+  const char* end = text;
+  while (*end) ++end;
+  return size_t(end - text);
+}
+
+UINT32 __rt_udiv(UINT32 divisor, UINT32 dividend) {
+  trace().record("__rt_udiv", {divisor, dividend});
+  if (divisor == 0) {
+    platform().log().platform("__rt_udiv: division of " + std::to_string(dividend) +
+                              " by zero; the result is 0xFFFFFFFF");
+    return 0xFFFFFFFF;
+  }
+  return dividend / divisor;
+}
+
+void PFprintf(const char* format, ...) {
+  trace().record("PFprintf", {format != nullptr});
+  if (!format) return;
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return;
+  platform().log().print(std::string_view(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1)));
+}
+
+}  // extern "C"
