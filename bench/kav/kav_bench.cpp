@@ -7,7 +7,7 @@
 
 #include "display.h"
 #include "framework.h"
-#include "image.h"
+#include "image/host_image.h"
 #include "log.h"
 #include "platform.h"
 
@@ -26,7 +26,7 @@ class Kav {
 
   template <class T>
   T& sym(const char* name) {
-    return *phone::platform().framework().image()->symbol<T>(name);
+    return *dynamic_cast<phone::HostImage&>(*phone::platform().framework().image()).symbol<T>(name);
   }
   uint64_t pixels() const { return phone::platform().display().pixelsWritten(); }
 };

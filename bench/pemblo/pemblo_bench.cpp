@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework.h"
-#include "image.h"
+#include "image/host_image.h"
 #include "log.h"
 #include "platform.h"
 
@@ -47,7 +47,7 @@ class Pemblo {
   }
   template <class T>
   T& sym(const char* name) {
-    return *phone::platform().framework().image()->symbol<T>(name);
+    return *dynamic_cast<phone::HostImage&>(*phone::platform().framework().image()).symbol<T>(name);
   }
   void select(int s) {
     sym<UINT8>("pg") = UINT8((s - 1) / 12);

@@ -121,6 +121,8 @@ void Framework::load(std::unique_ptr<Image> image, const std::string& programPat
     if (running()) destroy();
     unloadNow();
   }
+  if (!image->entry())
+    throw std::runtime_error("image " + image->path().string() + " has no routine Lib");
   slot_.load(std::move(image));
   Image& loaded = *slot_.image();
   s_->programPath = place(uint32_t(programPath.size() + 1));

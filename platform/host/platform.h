@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "trace.h"
+
 namespace phone {
 
 class ImageSlot;
@@ -18,7 +20,6 @@ class Language;
 class Resources;
 class Editor;
 class DebugLog;
-class Trace;
 
 class Platform {
  public:
@@ -65,5 +66,9 @@ class Platform {
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<Framework> framework_;
 };
+
+// The instance, for front-ends (the phone command, tests, benchmarks, the fuzzer); the
+// subsystems never reach for it.
+inline Platform& platform() { return Platform::instance(); }
 
 }  // namespace phone

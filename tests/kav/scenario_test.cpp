@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "canvas.h"
-#include "dialogs.h"
 #include "kav_session.h"
 #include "trace.h"
 
@@ -39,21 +38,20 @@ TEST(KavStart, RegistersStartsAndPaintsTheResistorAtLoadState) {
 
   // State table: any state, init, main; the main state alone has an enter routine.
   ASSERT_EQ(fw.stateCount(), 3u);
-  const STATE_HANDLERS_ENTRY_T* table = fw.stateTable();
-  EXPECT_EQ(table[0].state, 0);
-  EXPECT_EQ(table[1].state, 1);
-  EXPECT_EQ(table[2].state, 2);
-  EXPECT_EQ(table[0].enter, nullptr);
-  EXPECT_EQ(table[1].enter, nullptr);
-  EXPECT_EQ(reinterpret_cast<void*>(table[2].enter), &s.sym<char>("MainStateEnter"));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(table[i].exit, nullptr);
-  const EVENT_HANDLER_ENTRY_T* main = table[2].handlers;
-  EXPECT_EQ(main[0].code, EV_TIMER_EXPIRED);
-  EXPECT_EQ(main[1].code, EV_KEY_PRESS);
-  EXPECT_EQ(main[2].code, EV_CODE_END);
-  EXPECT_EQ(table[0].handlers[0].code, EV_REVOKE_TOKEN);
-  EXPECT_EQ(table[0].handlers[0].handler, &APP_HandleUITokenRevoked);
-  EXPECT_EQ(table[1].handlers[0].code, EV_GRANT_TOKEN);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(fw.state(i).state, i);
+  EXPECT_EQ(fw.state(0).enter, 0u);
+  EXPECT_EQ(fw.state(1).enter, 0u);
+  EXPECT_EQ(fw.state(2).enter, fw.image()->find("MainStateEnter"));
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(fw.state(i).exit, 0u);
+  const phone::Address mainList = fw.state(2).handlers;
+  EXPECT_EQ(fw.handler(mainList, 0).code, EV_TIMER_EXPIRED);
+  EXPECT_EQ(fw.handler(mainList, 1).code, EV_KEY_PRESS);
+  EXPECT_EQ(fw.handler(mainList, 2).code, EV_CODE_END);
+  // The firmware's own routine comes back as a handler.
+  EXPECT_EQ(fw.handler(fw.state(0).handlers, 0).code, EV_REVOKE_TOKEN);
+  EXPECT_EQ(fw.handler(fw.state(0).handlers, 0).handler,
+            fw.image()->find("APP_HandleUITokenRevoked"));
+  EXPECT_EQ(fw.handler(fw.state(1).handlers, 0).code, EV_GRANT_TOKEN);
 
   for (int b = 0; b < 6; ++b) EXPECT_EQ(s.sett()[b], 0);
   EXPECT_EQ(s.setedit(), 0);
@@ -80,7 +78,7 @@ TEST(KavStart, RegistersStartsAndPaintsTheResistorAtLoadState) {
 
 TEST(KavStart, NoRoutingStackMeansNoStart) {
   Session s(phone::testing::SessionOptions{.image = "kav", .load = false});
-  s.framework().failRoutingStack(true);
+  s.framework().routingStackFault().failAll(true);
   s.load();
   EXPECT_FALSE(s.framework().running());
   EXPECT_TRUE(s.platform().trace().lines({"APP_InitAppData"}).empty());
@@ -89,7 +87,7 @@ TEST(KavStart, NoRoutingStackMeansNoStart) {
 
 TEST(KavStart, NoCanvasMeansNoPaintAndNoTimer) {
   Session s(phone::testing::SessionOptions{.image = "kav", .load = false});
-  s.platform().dialogs().failCanvasCreation(true);
+  s.platform().canvas().creationFault().failAll(true);
   s.load();
   EXPECT_EQ(s.framework().currentState(), 2u);
   EXPECT_TRUE(s.framework().timers().empty());

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "dialogs.h"
+#include "canvas.h"
 #include "pemblo_session.h"
 
 using namespace pemblo_test;
@@ -222,7 +222,7 @@ TEST(App, StateEntriesOfAnotherKindDoNothing) {
 
 TEST(App, WithoutACanvasNothingIsDrawnAndTheFileIsSafe) {
   Pemblo p(Options{.list = join({"A", "B", "C"}), .load = false});
-  p.platform().dialogs().failCanvasCreation(true);
+  p.platform().canvas().creationFault().failAll(true);
   p.session().load();
   ASSERT_TRUE(p.running());
   auto canvas = p.platform().trace().lines({"UIS_CreateColorCanvas"});
@@ -237,7 +237,7 @@ TEST(App, WithoutACanvasNothingIsDrawnAndTheFileIsSafe) {
   EXPECT_EQ(p.buf(), "B");  // the editor still gets the selected record
   EXPECT_EQ(p.list(), join({"A", "B", "C"}));
   // Back from the editor the main state is entered again and the canvas now made.
-  p.platform().dialogs().failCanvasCreation(false);
+  p.platform().canvas().creationFault().failAll(false);
   p.choose(kAddLine);
   p.back();
   EXPECT_GT(fullPaints(p), 0u);
@@ -247,7 +247,7 @@ TEST(App, WithoutACanvasNothingIsDrawnAndTheFileIsSafe) {
 TEST(App, Event0x14InTheInitStateAndTheTokenGrantedAgain) {
   Pemblo p(join({"A", "B"}));
   p.key(kDown);
-  p.framework().changeState(1, p.framework().record());
+  p.framework().changeState(1, p.framework().recordAddress());
   ASSERT_EQ(p.state(), 1u);
   p.platform().trace().clear();
   p.repaint();

@@ -178,7 +178,7 @@ TEST(Editor, Event0x14WhileTheEditorIsOpen) {
 
 TEST(Editor, AnEditorThatCannotOpenChangesNothing) {
   Pemblo p(join({"A", "B"}));
-  p.platform().editor().failNextOpen();
+  p.platform().editor().openFault().failAt(1);
   p.choose(kEditLine);
   EXPECT_FALSE(p.editorOpen());
   p.repaint();

@@ -87,7 +87,7 @@ TEST(Faults, EveryFileStepOfEveryChangeFailsSafely) {
         SCOPED_TRACE("file operation " + std::to_string(op) + " number " + std::to_string(n));
         Pemblo p(Options{.list = c.before});
       p.select(c.selected);
-        p.platform().files().failAt(FileOp(op), n);
+        p.platform().files().fault(FileOp(op)).failAt(n - first[op]);
         c.act(p);
         expectConsistent(p, c);
       }
@@ -110,7 +110,7 @@ TEST(Faults, EveryMemoryBlockOfEveryChangeMayBeRefused) {
       SCOPED_TRACE("allocation " + std::to_string(n));
       Pemblo p(Options{.list = c.before});
       p.select(c.selected);
-      p.platform().memory().failAt(n);
+      p.platform().memory().fault().failAt(n);
       c.act(p);
       expectConsistent(p, c);
     }
@@ -121,7 +121,7 @@ TEST(Faults, TheFirstCountWritesTheDefaultContentWholeOrNotAtAll) {
   for (int op = 0; op < 4; ++op) {
     for (uint64_t n = 1; n <= 3; ++n) {
       Pemblo p(Options{.load = false});
-      p.platform().files().failAt(FileOp(op), n);
+      p.platform().files().fault(FileOp(op)).failAt(n);
       p.session().load();
       std::string now = p.list();
       EXPECT_TRUE(now.empty() || now == kDefault);
@@ -138,7 +138,7 @@ TEST(Faults, AnUnreadableFileIsNeverOverwritten) {
   Pemblo p(list);
   auto failNextRead = [&] {
     auto& f = p.platform().files();
-    f.failAt(FileOp::Read, f.count(FileOp::Read) + 1);
+    f.fault(FileOp::Read).failAt(1);
   };
   failNextRead();
   p.call("all");
@@ -172,7 +172,7 @@ TEST(Faults, AnUnwritableDirectoryKeepsTheOldFileAndShowsIt) {
   Pemblo p(list);
   auto failNextWrite = [&] {
     auto& f = p.platform().files();
-    f.failAt(FileOp::Write, f.count(FileOp::Write) + 1);
+    f.fault(FileOp::Write).failAt(1);
   };
   failNextWrite();
   p.choose(kDelete);

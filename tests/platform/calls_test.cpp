@@ -201,7 +201,7 @@ TEST(Memory, CountsLiveBlocksAndRefusesUnknownAddresses) {
   suFreeMem(&local);
   ASSERT_EQ(memory.violations().size(), 1u);
   memory.clearViolations();
-  memory.failAll(true);
+  memory.fault().failAll(true);
   EXPECT_EQ(suAllocMem(4, &error), nullptr);
   EXPECT_NE(error, 0);
 }

@@ -2,6 +2,10 @@
 // maximum, and characters of two units kept whole.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <phone/app.h>
+
 #include "editor.h"
 
 namespace phone::testing {
@@ -19,7 +23,7 @@ struct Field {
     std::u16string s = editor.text();
     return s.insert(editor.cursor(), u"|");
   }
-  Editor editor;
+  Editor editor{[](uint32_t) {}};
 };
 
 TEST(EditorField, OpensWithTheCursorAfterTheText) {
@@ -146,7 +150,9 @@ TEST(EditorField, ACharacterOfTwoUnitsIsNeverSplit) {
 }
 
 TEST(EditorField, EditingWithoutAnOpenEditorDoesNothing) {
-  Editor editor;
+  Editor editor{[](uint32_t) { FAIL() << "an event without an open editor"; }};
+  EXPECT_FALSE(editor.ok());
+  EXPECT_FALSE(editor.back());
   EXPECT_FALSE(editor.insert(u"x"));
   EXPECT_FALSE(editor.left());
   EXPECT_FALSE(editor.right());
@@ -156,6 +162,16 @@ TEST(EditorField, EditingWithoutAnOpenEditorDoesNothing) {
   EXPECT_FALSE(editor.backspace());
   EXPECT_FALSE(editor.del());
   EXPECT_TRUE(editor.text().empty());
+}
+
+// The user's answer reaches the program only through the collaborator the editor was given.
+TEST(EditorField, ConfirmAndBackSendTheirEvents) {
+  std::vector<uint32_t> sent;
+  Editor editor{[&](uint32_t code) { sent.push_back(code); }};
+  ASSERT_NE(editor.open(u"a", 1, 5, 0, u"T"), 0u);
+  EXPECT_TRUE(editor.ok());
+  EXPECT_TRUE(editor.back());
+  EXPECT_EQ(sent, (std::vector<uint32_t>{EV_DONE, EV_DIALOG_DONE}));
 }
 
 }  // namespace

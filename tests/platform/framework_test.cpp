@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "dialogs.h"
 #include "editor.h"
 #include "fixture_session.h"
 #include "memory.h"
@@ -26,8 +25,8 @@ TEST(Framework, StartsAndGrantsTheTokenIntoTheMainState) {
   EXPECT_EQ(fw.currentState(), 2u);
   EXPECT_EQ(fw.appName(), "fixture");
   EXPECT_EQ(fw.stateCount(), 4u);
-  ASSERT_NE(fw.record(), nullptr);
-  EXPECT_EQ(fw.record()->token_status, TOKEN_STATUS_HELD);
+  ASSERT_TRUE(fw.record());
+  EXPECT_EQ(fw.record()->tokenStatus, TOKEN_STATUS_HELD);
   EXPECT_TRUE(s.platform().canvas().valid(fw.record()->dialog));
   // One code was assigned to the -2 entry, so the program registered the next one.
   EXPECT_THAT(fw.registeredCodes(), ElementsAre(Framework::kLoaderEventCode + 1));
@@ -162,17 +161,17 @@ TEST(Framework, AReloadStartsFromTheImagesLoadTimeState) {
 
 TEST(Framework, NoRoutingStackMeansNoStart) {
   Session s(SessionOptions{.load = false});
-  s.framework().failRoutingStack(true);
+  s.framework().routingStackFault().failAll(true);
   s.load();
   EXPECT_THAT(s.debugLines(), ElementsAre("register", "start"));
   EXPECT_EQ(s.framework().status(), ProgramStatus::Loaded);
-  EXPECT_EQ(s.framework().record(), nullptr);
+  EXPECT_FALSE(s.framework().record());
   EXPECT_TRUE(linesOf(s, [&] { s.framework().sendEvent(kProbe); }).empty());
 }
 
 TEST(Framework, AFailedCanvasLeavesTheSlotEmpty) {
   Session s(SessionOptions{.load = false});
-  s.platform().dialogs().failCanvasCreation(true);
+  s.platform().canvas().creationFault().failAll(true);
   s.load();
   EXPECT_EQ(s.sym<UINT32>("canvas_result"), 1u);
   EXPECT_EQ(s.framework().record()->dialog, 0u);
@@ -182,8 +181,8 @@ TEST(Framework, AFailedCanvasLeavesTheSlotEmpty) {
 TEST(Framework, MisusedCallsAreRefusedAndLeaveTheProgramAsItWas) {
   Session s;
   auto& fw = s.framework();
-  EVENT_STACK_T* st = fw.eventStack();
-  APPLICATION_T* app = fw.record();
+  auto* st = pointerTo<EVENT_STACK_T>(fw.eventStack());
+  auto* app = pointerTo<APPLICATION_T>(fw.recordAddress());
   int local = 0;
   EXPECT_NE(APP_UtilChangeState(9, st, app), 0u);
   EXPECT_EQ(fw.currentState(), 2u);

@@ -54,7 +54,7 @@ TEST(ProgramFiles, AFaultAtAnyStepOfAWriteLeavesTheOldFileWhole) {
     ASSERT_GT(steps, 0u);
     for (uint64_t n = 1; n <= steps; ++n) {
       Session s(SessionOptions{.files = {{"data.txt", kOld}}});
-      s.platform().files().failAt(op, n);
+      s.platform().files().fault(op).failAt(n);
       s.framework().pressKey(kWrite);
       SCOPED_TRACE("operation " + std::to_string(int(op)) + " number " + std::to_string(n));
       EXPECT_EQ(s.file("data.txt"), kOld);
@@ -66,7 +66,7 @@ TEST(ProgramFiles, AFaultAtAnyStepOfAWriteLeavesTheOldFileWhole) {
 
 TEST(ProgramFiles, AWriteIntoAMissingFileCreatesItOnlyOnClose) {
   Session s;
-  s.platform().files().failAt(FileOp::Close, 1);
+  s.platform().files().fault(FileOp::Close).failAt(1);
   s.framework().pressKey(kWrite);
   EXPECT_TRUE(dirEntries(s.dir()).empty());
   s.framework().pressKey(kWrite);
@@ -98,7 +98,7 @@ TEST(ProgramFiles, AResetWhileWritingLeavesTheOldFileWhole) {
 
 TEST(ProgramFiles, AFailedReadIsReported) {
   Session s(SessionOptions{.files = {{"data.txt", kOld}}});
-  s.platform().files().failAt(FileOp::Read, 1);
+  s.platform().files().fault(FileOp::Read).failAt(1);
   s.framework().pressKey(kRead);
   EXPECT_EQ(s.debugLines().back(), "read 11 result 1 done 0");
 }
@@ -155,7 +155,7 @@ TEST(ProgramEditor, BackLeavesWithoutText) {
 
 TEST(ProgramEditor, AFailedOpenIsReportedToTheProgram) {
   Session s;
-  s.platform().editor().failNextOpen();
+  s.platform().editor().openFault().failAt(1);
   s.framework().pressKey(kEdit);
   EXPECT_EQ(s.debugLines().back(), "no editor");
   EXPECT_FALSE(s.platform().editor().isOpen());
@@ -183,7 +183,7 @@ TEST(ProgramMemory, BlocksOfSizeZeroAreDistinctAndGivenBack) {
 
 TEST(ProgramMemory, AllocationCanBeMadeToFail) {
   Session s(SessionOptions{.files = {{"data.txt", kOld}}});
-  s.platform().memory().failAt(1);
+  s.platform().memory().fault().failAt(1);
   s.framework().pressKey(kRead);
   EXPECT_EQ(s.debugLines().back(), "read: no memory");
   s.framework().pressKey(kRead);

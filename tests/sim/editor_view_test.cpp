@@ -98,7 +98,7 @@ CursorBox findCursor(const Editor& editor, const sim::Unifont& font) {
 TEST(EditorView, TheCursorStaysInTheTextBoxWhereverItIsInALongText) {
   const sim::Unifont font;
   ASSERT_TRUE(font.loaded());
-  Editor editor;
+  Editor editor{[](uint32_t) {}};
   std::u16string text;
   for (int i = 0; i < 40; ++i) text += u"слово " + std::u16string(1, char16_t(u'a' + i % 26));
   ASSERT_TRUE(editor.open(text, 1, 400, 0, u"T"));

@@ -12,7 +12,7 @@
 #include "clock.h"
 #include "display.h"
 #include "framework.h"
-#include "image.h"
+#include "image/host_image.h"
 #include "platform.h"
 
 namespace phone::testing {
@@ -59,8 +59,8 @@ class Session {
   // Throws std::runtime_error when no image is loaded or the name is missing.
   template <class T>
   T& sym(const char* name) {
-    Image* image = framework().image();
-    if (!image) throw std::runtime_error(std::string("no image loaded to look up ") + name);
+    auto* image = dynamic_cast<HostImage*>(framework().image());
+    if (!image) throw std::runtime_error(std::string("no host image loaded to look up ") + name);
     return *image->symbol<T>(name);
   }
 

@@ -332,10 +332,10 @@ TEST_F(BitmapFontTest, TextColourIsPacked565AndLeavesTheShapeColour) {
 }
 
 TEST_F(BitmapFontTest, WithoutMemoryNothingIsDrawn) {
-  platform().memory().failAll(true);
+  platform().memory().fault().failAll(true);
   platform().trace().clear();
   font->WriteString(0, 0, "ABC");
-  platform().memory().failAll(false);
+  platform().memory().fault().failAll(false);
   EXPECT_TRUE(platform().trace().lines({"AhiDrawChar"}).empty());
   EXPECT_TRUE(surface().empty());
 }

@@ -7,7 +7,7 @@
 
 #include <phone/types.h>
 
-#include "image.h"
+#include "image/host_image.h"
 
 namespace phone::testing {
 
@@ -28,7 +28,7 @@ class StrokeFontImage {
   uint32_t canvas() const { return canvas_; }
 
  private:
-  Image image_;
+  HostImage image_;
   uint32_t canvas_;
 };
 
@@ -51,7 +51,7 @@ class BitmapFontImage {
   uint32_t drawingSurface() const { return *image_.symbol<uint32_t>("sDraw"); }
 
  private:
-  Image image_;
+  HostImage image_;
 };
 
 }  // namespace phone::testing

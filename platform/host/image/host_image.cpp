@@ -18,12 +18,6 @@ HostImage::HostImage(const std::filesystem::path& path) : NativeImage(path) {
   dlerror();
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) throw std::runtime_error("cannot load image " + path.string() + ": " + lastError());
-  entry_ = find("Lib");
-  if (!entry_) {
-    const std::string cause = lastError();
-    dlclose(handle_);
-    throw std::runtime_error("image " + path.string() + " has no symbol Lib: " + cause);
-  }
 }
 
 HostImage::~HostImage() { dlclose(handle_); }
@@ -33,6 +27,10 @@ HostImage::~HostImage() { dlclose(handle_); }
 Address HostImage::find(std::string_view name) const {
   dlerror();
   return addressOf(dlsym(handle_, std::string(name).c_str()));
+}
+
+std::string HostImage::missing(std::string_view name) const {
+  return "image " + path().string() + " has no symbol " + std::string(name) + ": " + lastError();
 }
 
 }  // namespace phone

@@ -2,7 +2,7 @@
 #include <phone/types.h>
 
 #include "font_images.h"
-#include "image.h"
+#include "image/host_image.h"
 #include "pages.h"
 #include "platform.h"
 #include "platform/host/canvas.h"
@@ -55,7 +55,7 @@ class KavWidgets {
   T* fn(const char* name) {
     return image_.symbol<T>(name);
   }
-  Image image_;
+  HostImage image_;
 };
 
 }  // namespace

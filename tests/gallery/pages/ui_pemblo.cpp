@@ -7,7 +7,7 @@
 #include <phone/types.h>
 
 #include "font_images.h"
-#include "image.h"
+#include "image/host_image.h"
 #include "pages.h"
 
 namespace phone::gallery {
@@ -61,7 +61,7 @@ class PembloWidgets {
   void (*myDrawRect)(UINT16, UINT16, UINT16, UINT16);
 
  private:
-  Image image_;
+  HostImage image_;
   std::string label_, menu_, ok_;
 };
 

@@ -24,7 +24,7 @@
 #include "editor.h"
 #include "files.h"
 #include "framework.h"
-#include "image.h"
+#include "image/host_image.h"
 #include "language.h"
 #include "memory.h"
 #include "platform.h"
@@ -170,7 +170,7 @@ class Run {
 
   template <class T>
   T& var(const char* name) {
-    return *phone::platform().framework().image()->symbol<T>(name);
+    return *dynamic_cast<phone::HostImage&>(*phone::platform().framework().image()).symbol<T>(name);
   }
   uint32_t selected() { return var<uint8_t>("pg") * 12u + var<uint8_t>("set"); }
   std::string list() {
@@ -368,7 +368,7 @@ class Run {
         auto& files = phone::platform().files();
         auto kind = phone::FileOp(f % 4);
         faultAt_[f % 4] = files.count(kind) + 1 + (f >> 2) % 4;
-        files.failAt(kind, faultAt_[f % 4]);
+        files.fault(kind).failAt(faultAt_[f % 4] - files.count(kind));
         return;
       }
     }
