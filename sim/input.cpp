@@ -51,7 +51,8 @@ std::string_view windowKeyName(WindowKey key) {
 std::span<const PhoneKey> phoneKeys() { return kKeys; }
 
 const PhoneKey* phoneKeyOfWord(std::string_view word) {
-  const auto key = std::ranges::find_if(kKeys, [&](const PhoneKey& k) { return sameWord(k.word, word); });
+  const auto key =
+      std::ranges::find_if(kKeys, [&](const PhoneKey& k) { return sameWord(k.word, word); });
   return key == std::end(kKeys) ? nullptr : key;
 }
 

@@ -11,7 +11,9 @@
 namespace phone::sim {
 
 // A key on the host's keyboard that the window hands to the phone, named without SDL.
-enum class WindowKey : uint8_t { None, Up, Down, Left, Right, Return, KeypadEnter, F1, F2, Escape, L };
+enum class WindowKey : uint8_t {
+  None, Up, Down, Left, Right, Return, KeypadEnter, F1, F2, Escape, L,
+};
 
 // How `phone --help` names a window key.
 std::string_view windowKeyName(WindowKey key);

@@ -81,7 +81,8 @@ std::string keyHelp(const std::function<std::string(const PhoneKey&)>& name,
   const std::span<const PhoneKey> keys = phoneKeys();
   for (size_t first = 0, end = 0; first < keys.size(); first = end) {
     std::string names = name(keys[first]);
-    for (end = first + 1; end < keys.size() && std::string_view(keys[end].what) == keys[first].what; ++end)
+    for (end = first + 1;
+         end < keys.size() && std::string_view(keys[end].what) == keys[first].what; ++end)
       names += " " + name(keys[end]);
     out += helpLine(names, keys[first].what + detail(keys.subspan(first, end - first)));
   }
@@ -154,7 +155,8 @@ int run(int argc, char** argv) {
   CLI::App app{"phone: the phone simulator. Runs a phone program (176 x 220 screen) in a "
                "window, or headless from a script."};
   app.name("phone");
-  app.footer(kScriptHelp + scriptKeyHelp() + kScriptHelpMore + windowKeyHelp() + kWindowHelpMore);
+  app.footer(kScriptHelp + scriptKeyHelp() + kScriptHelpMore + windowKeyHelp() +
+             kWindowHelpMore);
   app.set_version_flag("--version", kVersion, "Print the version and exit");
 
   std::string appName, keys, scriptFile, screenshot, dir, lang = "en", clockText, traceFile;
