@@ -1,16 +1,19 @@
 // The `phone` command: runs a phone program in the simulator, in a window or headless.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
 #include "clock.h"
 #include "framework.h"
+#include "input.h"
 #include "language.h"
 #include "platform.h"
 #include "run.h"
@@ -24,15 +27,11 @@ namespace {
 
 constexpr const char* kVersion = "phone 1.0";
 
-constexpr const char* kFooter = R"(
+// The help's text around the key lists, which come from the key table.
+constexpr const char* kScriptHelp = R"(
 Script commands (one or more a line, any case; # starts a comment):
-  UP DOWN LEFT RIGHT    the joystick (0x2C 0x2D 0x2E 0x2F)
-  MENU                  the left soft key (0x0E)
-  SOFT2                 the right soft key (0x0F)
-  SELECT                the joystick's select (0x3D)
-  LIGHT                 the backlight key (0x0A)
-  END                   the red end key (0x11)
-  KEY 0xNN              any key code
+)";
+constexpr const char* kScriptHelpMore = R"(  KEY 0xNN              any key code
   WAIT MS               advance the clock by MS milliseconds; timer ticks fire on the way
                         (in the window, where the clock runs in real time: pause the script)
   TYPE "TEXT"           replace the whole text of the open character editor with TEXT
@@ -46,12 +45,8 @@ line (exit status 2). A program that exits ends the run. Headless runs use virtu
 give the same screenshots for the same script.
 
 Window keys:
-  arrows                the joystick (held: repeats like the phone's)
-  Enter                 select
-  F1 / F2               left / right soft key
-  Esc                   the red end key
-  L                     the backlight key
-  + / -                 zoom in / out (whole pixels)
+)";
+constexpr const char* kWindowHelpMore = R"(  + / -                 zoom in / out (whole pixels)
   F12                   screenshot into the current directory
 While the character editor is open it has the keyboard: typed text (Cyrillic included) goes
 in at the cursor, up to the program's maximum (the count shows at the top right; + and -
@@ -70,6 +65,56 @@ Examples:
   phone kav --headless --keys "MENU DOWN SELECT" --screenshot result.png
   phone pemblo --dir /tmp/list --lang ru --script edit.txt
 )";
+
+// One line of a help list: the name, then what it does from column 24.
+std::string helpLine(std::string name, const std::string& what) {
+  name.insert(0, "  ");
+  name.resize(std::max<size_t>(name.size() + 1, 24), ' ');
+  return name + what + "\n";
+}
+
+// Help lines for the phone keys, from the key table: keys in a row that do the same (the
+// joystick's four directions) share a line. `name` names a key, `detail` ends the line.
+std::string keyHelp(const std::function<std::string(const PhoneKey&)>& name,
+                    const std::function<std::string(std::span<const PhoneKey>)>& detail) {
+  std::string out;
+  const std::span<const PhoneKey> keys = phoneKeys();
+  for (size_t first = 0, end = 0; first < keys.size(); first = end) {
+    std::string names = name(keys[first]);
+    for (end = first + 1;
+         end < keys.size() && std::string_view(keys[end].what) == keys[first].what; ++end)
+      names += " " + name(keys[end]);
+    out += helpLine(names, keys[first].what + detail(keys.subspan(first, end - first)));
+  }
+  return out;
+}
+
+std::string scriptKeyHelp() {
+  return keyHelp([](const PhoneKey& key) { return std::string(key.word); },
+                 [](std::span<const PhoneKey> keys) {
+                   std::string codes;
+                   for (const PhoneKey& key : keys) {
+                     char code[8];
+                     std::snprintf(code, sizeof code, "0x%02X", key.code);
+                     codes += (codes.empty() ? "" : " ") + std::string(code);
+                   }
+                   return " (" + codes + ")";
+                 });
+}
+
+std::string windowKeyHelp() {
+  return keyHelp(
+      [](const PhoneKey& key) {
+        std::string names;
+        for (WindowKey windowKey : key.window)
+          if (windowKey != WindowKey::None)
+            names += (names.empty() ? "" : " / ") + std::string(windowKeyName(windowKey));
+        return names;
+      },
+      [](std::span<const PhoneKey> keys) {
+        return keys.front().repeats ? std::string(" (held: repeats like the phone's)") : "";
+      });
+}
 
 fs::path executableDir() {
   std::error_code error;
@@ -110,7 +155,8 @@ int run(int argc, char** argv) {
   CLI::App app{"phone: the phone simulator. Runs a phone program (176 x 220 screen) in a "
                "window, or headless from a script."};
   app.name("phone");
-  app.footer(kFooter);
+  app.footer(kScriptHelp + scriptKeyHelp() + kScriptHelpMore + windowKeyHelp() +
+             kWindowHelpMore);
   app.set_version_flag("--version", kVersion, "Print the version and exit");
 
   std::string appName, keys, scriptFile, screenshot, dir, lang = "en", clockText, traceFile;

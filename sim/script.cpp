@@ -4,9 +4,12 @@
 #include <cctype>
 #include <charconv>
 
+#include <phone/app.h>
+
 #include "display.h"
 #include "editor.h"
 #include "framework.h"
+#include "input.h"
 #include "platform.h"
 #include "screen_view.h"
 
@@ -102,23 +105,6 @@ bool parseNumber(std::string_view text, uint32_t& value) {
 
 }  // namespace
 
-uint8_t keyCode(std::string_view word, bool& known) {
-  struct Named { const char* name; uint8_t code; };
-  static constexpr Named kKeys[] = {
-      {"UP", 0x2C},   {"DOWN", 0x2D},  {"LEFT", 0x2E},   {"RIGHT", 0x2F}, {"MENU", 0x0E},
-      {"SOFT2", 0x0F}, {"SELECT", 0x3D}, {"LIGHT", 0x0A}, {"END", 0x11},
-  };
-  const std::string name = upper(word);
-  for (const Named& key : kKeys) {
-    if (name == key.name) {
-      known = true;
-      return key.code;
-    }
-  }
-  known = false;
-  return 0;
-}
-
 std::vector<Command> parseScript(std::string_view text, const std::string& source) {
   std::vector<Command> commands;
   Lexer lexer(text, source);
@@ -128,11 +114,9 @@ std::vector<Command> parseScript(std::string_view text, const std::string& sourc
     command.source = source;
     command.line = word.line;
     const std::string name = word.quoted ? std::string() : upper(word.text);
-    bool isKey = false;
-    const uint8_t code = word.quoted ? 0 : keyCode(name, isKey);
-    if (isKey) {
+    if (const PhoneKey* key = word.quoted ? nullptr : phoneKeyOfWord(name)) {
       command.kind = Command::Kind::Key;
-      command.value = code;
+      command.value = key->code;
     } else if (name == "KEY") {
       const auto arg = lexer.argument(word, "a key code (KEY 0xNN)");
       if (!parseNumber(arg.text, command.value) || command.value > 0xFF)
@@ -249,7 +233,7 @@ bool ScriptRunner::run(const Command& command) {
       if (!platform_.editor().back()) note("BACK: the character editor is not open");
       break;
     case Command::Kind::Repaint:
-      framework.sendEvent(0x14);
+      framework.sendEvent(EV_REPAINT);
       break;
     case Command::Kind::Shot:
       view_->writePng(command.text, platform_);

@@ -38,9 +38,6 @@ class ScriptError : public std::runtime_error {
 // script in messages ("--keys", a file name). Throws ScriptError.
 std::vector<Command> parseScript(std::string_view text, const std::string& source);
 
-// The key codes of the named keys.
-uint8_t keyCode(std::string_view word, bool& known);
-
 // Runs commands against the platform's loaded program.
 class ScriptRunner {
  public:

@@ -12,6 +12,7 @@
 #include "display.h"
 #include "editor.h"
 #include "framework.h"
+#include "panel.h"
 #include "platform.h"
 #include "run.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int W = Display::kWidth, H = Display::kHeight;
 constexpr int kMinScale = 1, kMaxScale = 16;
-// Held joystick keys repeat as the phone's do: after a pause, then steadily.
-constexpr uint64_t kRepeatDelayMs = 500, kRepeatPeriodMs = 150;
 // The character editor's cursor: on, then off, this long each.
 constexpr uint64_t kBlinkMs = 500;
 
@@ -40,23 +39,22 @@ struct SdlSession {
   ~SdlSession() { SDL_Quit(); }
 };
 
-// The phone key of a window key, or 0.
-uint8_t phoneKey(SDL_Keycode key) {
+// The window key of an SDL key, or None for keys the phone lacks.
+WindowKey windowKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return 0x2C;
-    case SDLK_DOWN: return 0x2D;
-    case SDLK_LEFT: return 0x2E;
-    case SDLK_RIGHT: return 0x2F;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x3D;
-    case SDLK_F1: return 0x0E;
-    case SDLK_F2: return 0x0F;
-    case SDLK_ESCAPE: return 0x11;
-    case SDLK_l: return 0x0A;
-    default: return 0;
+    case SDLK_UP: return WindowKey::Up;
+    case SDLK_DOWN: return WindowKey::Down;
+    case SDLK_LEFT: return WindowKey::Left;
+    case SDLK_RIGHT: return WindowKey::Right;
+    case SDLK_RETURN: return WindowKey::Return;
+    case SDLK_KP_ENTER: return WindowKey::KeypadEnter;
+    case SDLK_F1: return WindowKey::F1;
+    case SDLK_F2: return WindowKey::F2;
+    case SDLK_ESCAPE: return WindowKey::Escape;
+    case SDLK_l: return WindowKey::L;
+    default: return WindowKey::None;
   }
 }
-
-bool repeats(uint8_t code) { return code >= 0x2C && code <= 0x2F; }
 
 // A free name "phone-YYYYMMDD-HHMMSS[-N].png" in the current directory.
 std::filesystem::path screenshotName() {
@@ -113,10 +111,8 @@ class Window {
       const uint64_t now = SDL_GetTicks64();
       if (now > last) framework.advance(static_cast<uint32_t>(now - last));
       last = now;
-      if (held_ && now >= nextRepeat_ && framework.running() && !platform.editor().isOpen()) {
-        framework.pressKey(held_);
-        nextRepeat_ = now + kRepeatPeriodMs;
-      }
+      if (framework.running() && !platform.editor().isOpen())
+        if (const auto code = panel_.repeatDue(now)) framework.pressKey(*code);
 
       // One script command a frame, so that each step is seen.
       if (next < options_.commands.size() && now >= waitUntil_ && framework.running()) {
@@ -146,10 +142,7 @@ class Window {
 
   void handle(const SDL_Event& event) {
     Platform& platform = phone::platform();
-    if (event.type == SDL_KEYUP) {
-      if (phoneKey(event.key.keysym.sym) == held_) held_ = 0;
-      return;
-    }
+    if (event.type == SDL_KEYUP) return panel_.release(windowKey(event.key.keysym.sym));
     if (platform.editor().isOpen()) return handleEditor(event);
     if (event.type != SDL_KEYDOWN || event.key.repeat) return;
     const SDL_Keycode key = event.key.keysym.sym;
@@ -159,13 +152,8 @@ class Window {
       case SDLK_F12: return screenshot();
       default: break;
     }
-    const uint8_t code = phoneKey(key);
-    if (!code) return;
-    platform.framework().pressKey(code);
-    if (repeats(code)) {
-      held_ = code;
-      nextRepeat_ = SDL_GetTicks64() + kRepeatDelayMs;
-    }
+    if (const auto code = panel_.press(windowKey(key), SDL_GetTicks64()))
+      platform.framework().pressKey(*code);
   }
 
   // The character editor has the keyboard: typed text goes in at the cursor (so + and - are
@@ -173,7 +161,7 @@ class Window {
   // (the right soft key) confirms, Esc goes back; F1 does nothing.
   void handleEditor(const SDL_Event& event) {
     Editor& editor = phone::platform().editor();
-    held_ = 0;
+    panel_.stopRepeat();
     if (event.type == SDL_TEXTINPUT) {
       std::u16string text;
       try {
@@ -231,12 +219,11 @@ class Window {
     if (writeScreenshot(name, view_)) std::cerr << "phone: screenshot " << name.string() << "\n";
   }
 
-  // What the screen shows (the frame, or the character editor over it), dimmed while the
-  // backlight is off.
+  // What the screen shows (the frame, or the character editor over it), as the panel shows it.
   void present() {
     Platform& platform = phone::platform();
-    const std::vector<Rgb>& frame = view_.compose(platform, cursorShown());
-    const bool dim = !platform.display().backlight();
+    const std::vector<Rgb>& frame =
+        panel_.shown(view_.compose(platform, cursorShown()), platform.display().backlight());
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
@@ -244,9 +231,9 @@ class Window {
       auto* row = static_cast<uint8_t*>(pixels) + y * pitch;
       for (int x = 0; x < W; ++x) {
         const Rgb c = frame[y * W + x];
-        row[3 * x] = dim ? c.r / 4 : c.r;
-        row[3 * x + 1] = dim ? c.g / 4 : c.g;
-        row[3 * x + 2] = dim ? c.b / 4 : c.b;
+        row[3 * x] = c.r;
+        row[3 * x + 1] = c.g;
+        row[3 * x + 2] = c.b;
       }
     }
     SDL_UnlockTexture(texture_.get());
@@ -262,9 +249,8 @@ class Window {
   SdlPtr<SDL_Renderer> renderer_;
   SdlPtr<SDL_Texture> texture_;
   ScreenView view_;
+  Panel panel_;
   uint64_t blinkStart_ = 0;
-  uint8_t held_ = 0;
-  uint64_t nextRepeat_ = 0;
   uint64_t waitUntil_ = 0;
 };
 

@@ -214,6 +214,14 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
         "at the cursor", "Backspace and Delete", "Home and End", "Enter or F2",
         "F1 does nothing"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  // The key lists come from the key table: a line for the joystick, one for each other key.
+  for (const char* line :
+       {"\n  UP DOWN LEFT RIGHT    the joystick (0x2C 0x2D 0x2E 0x2F)\n",
+        "\n  SOFT2                 the right soft key (0x0F)\n",
+        "\n  Up Down Left Right    the joystick (held: repeats like the phone's)\n",
+        "\n  Enter / keypad Enter  the joystick's select\n",
+        "\n  Esc                   the red end key\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   const Result v = phone({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "phone 1.0\n");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <phone/keys.h>
+
 #include "editor.h"
 #include "editor_view.h"
 #include "golden.h"
@@ -15,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using sim::ScreenView;
-
-constexpr uint8_t kMenu = 0x0E, kSelect = 0x3D;
 
 fs::path outputDir() { return fs::path(PHONE_TEST_OUTPUT_DIR) / "sim"; }
 
@@ -122,8 +122,8 @@ TEST(EditorView, TheCursorStaysInTheTextBoxWhereverItIsInALongText) {
 struct ListEditor {
   explicit ListEditor(const std::string& record)
       : session(SessionOptions{.image = "pemblo", .files = {{"BlackList.txt", record}}}) {
-    session.framework().pressKey(kMenu);
-    session.framework().pressKey(kSelect);
+    session.framework().pressKey(KEY_SOFT_LEFT);
+    session.framework().pressKey(KEY_SELECT);
   }
   Editor& editor() { return session.platform().editor(); }
   Session session;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <phone/keys.h>
+
 #include "log.h"
 #include "script.h"
 #include "session.h"
@@ -28,8 +30,7 @@ std::string describe(const std::vector<Command>& commands) {
 TEST(Script, WordsParse) {
   struct Case { const char* script; const char* want; };
   const Case cases[] = {
-      {"UP down Left RIGHT", "key:44@1 key:45@1 key:46@1 key:47@1"},
-      {"menu SOFT2 select light END", "key:14@1 key:15@1 key:61@1 key:10@1 key:17@1"},
+      {"UP\ndown", "key:44@1 key:45@2"},
       {"KEY 0x3d key 7", "key:61@1 key:7@1"},
       {"WAIT 1000\nwait 0", "wait:1000@1 wait:0@2"},
       {"TYPE \"two words\" ok\nBACK", "type:two words@1 ok@1 back@2"},
@@ -40,6 +41,21 @@ TEST(Script, WordsParse) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(describe(sim::parseScript(c.script, "t")), c.want) << c.script;
+}
+
+TEST(Script, KeyWordsSendTheirCodesInAnyCase) {
+  struct Case { const char* word; uint8_t code; };
+  const Case cases[] = {
+      {"UP", KEY_UP},         {"down", KEY_DOWN},       {"Left", KEY_LEFT},
+      {"RIGHT", KEY_RIGHT},   {"menu", KEY_SOFT_LEFT},  {"SOFT2", KEY_SOFT_RIGHT},
+      {"Select", KEY_SELECT}, {"light", KEY_LIGHT},     {"END", KEY_END},
+  };
+  for (const Case& c : cases) {
+    const auto commands = sim::parseScript(c.word, "t");
+    ASSERT_EQ(commands.size(), 1u) << c.word;
+    EXPECT_EQ(commands[0].kind, Kind::Key) << c.word;
+    EXPECT_EQ(commands[0].value, c.code) << c.word;
+  }
 }
 
 TEST(Script, MistakesNameTheWordAndTheLine) {
