@@ -235,7 +235,7 @@ class Window {
   // backlight is off.
   void present() {
     Platform& platform = phone::platform();
-    const std::vector<Rgb>& frame = view_.compose(platform, cursorShown());
+    const Picture& frame = view_.compose(platform, cursorShown());
     const bool dim = !platform.display().backlight();
     void* pixels = nullptr;
     int pitch = 0;
@@ -243,7 +243,7 @@ class Window {
     for (int y = 0; y < H; ++y) {
       auto* row = static_cast<uint8_t*>(pixels) + y * pitch;
       for (int x = 0; x < W; ++x) {
-        const Rgb c = frame[y * W + x];
+        const Rgb c = frame.pixel(x, y);
         row[3 * x] = dim ? c.r / 4 : c.r;
         row[3 * x + 1] = dim ? c.g / 4 : c.g;
         row[3 * x + 2] = dim ? c.b / 4 : c.b;
