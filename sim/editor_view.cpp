@@ -11,7 +11,7 @@ namespace phone::sim {
 
 namespace {
 
-constexpr int W = Display::kWidth, H = Display::kHeight;
+constexpr int W = Picture::kWidth, H = Picture::kHeight;
 constexpr Rgb kPaper{0xE4, 0xE8, 0xF0}, kInk{0x10, 0x10, 0x10}, kBar{0x20, 0x40, 0x90},
     kWhite{0xFF, 0xFF, 0xFF}, kFrame{0x70, 0x80, 0xA0}, kCount{0xC8, 0xD4, 0xF0},
     kCursor{0xD0, 0x20, 0x20}, kArrow{0x70, 0x80, 0xA0};
@@ -26,11 +26,11 @@ constexpr int kVisibleLines = (kBoxBottom - 2 - kTextTop) / kLineHeight;
 
 class Painter {
  public:
-  Painter(std::vector<Rgb>& frame, const Unifont& font) : frame_(frame), font_(font) {}
+  Painter(Picture& frame, const Unifont& font) : frame_(frame), font_(font) {}
 
   void fill(int x1, int y1, int x2, int y2, Rgb c) {  // inclusive corners
     for (int y = std::max(y1, 0); y <= std::min(y2, H - 1); ++y)
-      for (int x = std::max(x1, 0); x <= std::min(x2, W - 1); ++x) frame_[y * W + x] = c;
+      for (int x = std::max(x1, 0); x <= std::min(x2, W - 1); ++x) frame_.set(x, y, c);
   }
   void frame(int x1, int y1, int x2, int y2, Rgb c) {
     fill(x1, y1, x2, y1, c);
@@ -63,7 +63,7 @@ class Painter {
   }
 
  private:
-  std::vector<Rgb>& frame_;
+  Picture& frame_;
   const Unifont& font_;
 };
 
@@ -140,7 +140,7 @@ std::vector<TextLine> wrapText(const std::vector<DrawnCharacter>& chars, int wid
   return lines;
 }
 
-void drawEditor(const Editor& editor, const Unifont& font, std::vector<Rgb>& frame,
+void drawEditor(const Editor& editor, const Unifont& font, Picture& frame,
                 bool cursorShown) {
   Painter p(frame, font);
   p.fill(0, 0, W - 1, H - 1, kPaper);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display.h"
+#include "picture.h"
 #include "unifont.h"
 
 namespace phone {
@@ -38,11 +38,10 @@ struct TextLine {
 };
 std::vector<TextLine> wrapText(const std::vector<DrawnCharacter>& characters, int width);
 
-// Draws the open editor into `frame` (Display::kWidth x Display::kHeight): the title bar with
-// the title and the count of units against the maximum, the text wrapped in its box and
-// scrolled so that the line of the cursor shows, the cursor (when `cursorShown`; the window
-// blinks it) and the soft-key line.
-void drawEditor(const Editor& editor, const Unifont& font, std::vector<Rgb>& frame,
+// Draws the open editor over the whole of `frame`: the title bar with the title and the count
+// of units against the maximum, the text wrapped in its box and scrolled so that the line of
+// the cursor shows, the cursor (when `cursorShown`; the window blinks it) and the soft-key line.
+void drawEditor(const Editor& editor, const Unifont& font, Picture& frame,
                 bool cursorShown = true);
 
 }  // namespace phone::sim

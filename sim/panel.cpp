@@ -23,11 +23,15 @@ std::optional<uint8_t> Panel::repeatDue(uint64_t nowMs) {
   return held_;
 }
 
-const std::vector<Rgb>& Panel::shown(const std::vector<Rgb>& frame, bool backlightOn) {
-  shown_ = frame;
-  if (!backlightOn)
-    for (Rgb& c : shown_) c = Rgb{uint8_t(c.r / 4), uint8_t(c.g / 4), uint8_t(c.b / 4)};
-  return shown_;
+const Picture& Panel::shown(const Picture& frame, bool backlightOn) {
+  if (backlightOn) return frame;
+  for (int y = 0; y < Picture::kHeight; ++y) {
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      const Rgb c = frame.pixel(x, y);
+      dimmed_.set(x, y, Rgb{uint8_t(c.r / 4), uint8_t(c.g / 4), uint8_t(c.b / 4)});
+    }
+  }
+  return dimmed_;
 }
 
 }  // namespace phone::sim

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-#include "display.h"
+#include "picture.h"
 #include "input.h"
 
 namespace phone::sim {
@@ -37,13 +36,13 @@ class Panel {
 
   // The frame as the window shows it: as drawn while the backlight is on, a quarter as bright
   // while it is off. The result lives until the next call.
-  const std::vector<Rgb>& shown(const std::vector<Rgb>& frame, bool backlightOn);
+  const Picture& shown(const Picture& frame, bool backlightOn);
 
  private:
   RepeatTiming timing_;
   uint8_t held_ = 0;  // the held key's code, 0 for none
   uint64_t nextRepeat_ = 0;
-  std::vector<Rgb> shown_;
+  Picture dimmed_;
 };
 
 }  // namespace phone::sim

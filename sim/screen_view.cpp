@@ -1,7 +1,6 @@
 #include "screen_view.h"
 
-#include <memory>
-
+#include "display.h"
 #include "editor.h"
 #include "editor_view.h"
 #include "platform.h"
@@ -13,19 +12,16 @@ const Unifont& ScreenView::font() {
   return *font_;
 }
 
-const std::vector<Rgb>& ScreenView::compose(Platform& platform, bool cursorShown) {
-  const Display& display = platform.display();
-  frame_.assign(display.frame().begin(), display.frame().end());
-  if (platform.editor().isOpen()) drawEditor(platform.editor(), font(), frame_, cursorShown);
-  return frame_;
+const Picture& ScreenView::compose(Platform& platform, bool cursorShown) {
+  const Picture& frame = platform.display().frame();
+  if (!platform.editor().isOpen()) return frame;
+  composed_ = frame;
+  drawEditor(platform.editor(), font(), composed_, cursorShown);
+  return composed_;
 }
 
 void ScreenView::writePng(const std::filesystem::path& path, Platform& platform, int scale) {
-  const std::vector<Rgb>& frame = compose(platform);
-  auto picture = std::make_unique<Display>();  // too big for the stack in a sanitizer build
-  for (int y = 0; y < Display::kHeight; ++y)
-    for (int x = 0; x < Display::kWidth; ++x) picture->set(x, y, frame[y * Display::kWidth + x]);
-  phone::writePng(path, *picture, scale);
+  phone::writePng(path, compose(platform), scale);
 }
 
 }  // namespace phone::sim

@@ -4,9 +4,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <vector>
 
-#include "display.h"
+#include "picture.h"
 #include "unifont.h"
 
 namespace phone {
@@ -20,9 +19,10 @@ class ScreenView {
   explicit ScreenView(std::filesystem::path fontPath = Unifont::kDefaultPath)
       : fontPath_(std::move(fontPath)) {}
 
-  // The picture now, Display::kWidth x Display::kHeight. `cursorShown` draws the editor's
-  // cursor (the window blinks it).
-  const std::vector<Rgb>& compose(Platform& platform, bool cursorShown = true);
+  // What the screen shows now: the display's own frame, or a copy of it with the editor drawn
+  // over it. `cursorShown` draws the editor's cursor (the window blinks it). Valid until the
+  // next call or the next drawing on the display.
+  const Picture& compose(Platform& platform, bool cursorShown = true);
 
   // Writes the picture now as a PNG, each pixel `scale` x `scale`. Throws std::runtime_error
   // naming the path and the cause when it cannot.
@@ -34,7 +34,7 @@ class ScreenView {
  private:
   std::filesystem::path fontPath_;
   std::optional<Unifont> font_;
-  std::vector<Rgb> frame_;
+  Picture composed_;  // the editor over the display's frame
 };
 
 }  // namespace phone::sim

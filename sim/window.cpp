@@ -222,7 +222,7 @@ class Window {
   // What the screen shows (the frame, or the character editor over it), as the panel shows it.
   void present() {
     Platform& platform = phone::platform();
-    const std::vector<Rgb>& frame =
+    const Picture& frame =
         panel_.shown(view_.compose(platform, cursorShown()), platform.display().backlight());
     void* pixels = nullptr;
     int pitch = 0;
@@ -230,7 +230,7 @@ class Window {
     for (int y = 0; y < H; ++y) {
       auto* row = static_cast<uint8_t*>(pixels) + y * pitch;
       for (int x = 0; x < W; ++x) {
-        const Rgb c = frame[y * W + x];
+        const Rgb c = frame.pixel(x, y);
         row[3 * x] = c.r;
         row[3 * x + 1] = c.g;
         row[3 * x + 2] = c.b;

@@ -8,19 +8,20 @@
 
 #include "display.h"
 #include "pages.h"
+#include "picture.h"
 #include "platform.h"
 
 namespace {
 
-// The page's area magnified by whole pixels onto a screen-sized frame.
-phone::Display magnified(const phone::Display& screen, const phone::gallery::Area& a) {
-  using phone::Display;
-  const int factor = std::max(1, std::min(Display::kWidth / a.w, Display::kHeight / a.h));
-  Display out;
-  for (int y = 0; y < a.h * factor && y < Display::kHeight; ++y)
-    for (int x = 0; x < a.w * factor && x < Display::kWidth; ++x) {
+// The page's area magnified by whole pixels onto a screen-sized picture.
+phone::Picture magnified(const phone::Picture& screen, const phone::gallery::Area& a) {
+  using phone::Picture;
+  const int factor = std::max(1, std::min(Picture::kWidth / a.w, Picture::kHeight / a.h));
+  Picture out;
+  for (int y = 0; y < a.h * factor && y < Picture::kHeight; ++y)
+    for (int x = 0; x < a.w * factor && x < Picture::kWidth; ++x) {
       const int sx = a.x + x / factor, sy = a.y + y / factor;
-      if (sx < Display::kWidth && sy < Display::kHeight) out.set(x, y, screen.pixel(sx, sy));
+      if (Picture::contains(sx, sy)) out.set(x, y, screen.pixel(sx, sy));
     }
   return out;
 }
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
       phone::platform().reset();
       page.draw();
       const auto file = dir / (page.name + ".png");
-      phone::writePng(file, magnified(phone::platform().display(), page.area), page.scale);
+      phone::writePng(file, magnified(phone::platform().display().frame(), page.area),
+                      page.scale);
       std::printf("%s\n", file.c_str());
       ++written;
     }

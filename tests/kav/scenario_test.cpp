@@ -182,7 +182,7 @@ TEST(KavOverlays, EachOpensFromItsItemAndClosesToTheSameScreen) {
     EXPECT_NE(s.display().frame(), before);
     // The closed menu is gone from under the overlay: its place is background again.
     for (int y = 171; y < 208; ++y)
-      for (int x = 0; x <= 62; ++x) ASSERT_EQ(s.pixel(x, y), before[y * 176 + x]) << x << "," << y;
+      for (int x = 0; x <= 62; ++x) ASSERT_EQ(s.pixel(x, y), before.pixel(x, y)) << x << "," << y;
     s.press(kSelect);
     EXPECT_EQ(s.flag(item.flag), 0);
     EXPECT_TRUE(s.framework().running());
@@ -306,7 +306,7 @@ TEST(KavTimer, TickWithTheMenuOpenRedrawsTheMenuWithItsHighlight) {
   for (int y = 0; y < 220; ++y)
     for (int x = 0; x < 176; ++x)
       if ((x != 20 || y != 40) && (x < 100 || y < 208))
-        ASSERT_EQ(s.pixel(x, y), before[y * 176 + x]) << x << "," << y;
+        ASSERT_EQ(s.pixel(x, y), before.pixel(x, y)) << x << "," << y;
 }
 
 TEST(KavTimer, BacklightKeyTogglesAndEveryTickAppliesIt) {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display.h"
+#include "picture.h"
 
 extern char** environ;
 
@@ -186,15 +186,14 @@ TEST_F(CommandTest, ScreenshotsShowTheCharacterEditorWhileItIsOpen) {
                                         " BACK SHOT " + closed.string() + " KEY 0x06",
                           "--screenshot", end.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  int w = 0, h = 0;
-  const std::vector<Rgb> editor = readPng(open, w, h), program = readPng(closed, w, h);
+  const Picture editor = readPng(open), program = readPng(closed);
   // The editor's title bar, not the program's picture.
-  EXPECT_EQ(editor[0], (Rgb{0x20, 0x40, 0x90}));
-  EXPECT_NE(editor, program);
+  EXPECT_EQ(editor.pixel(0, 0), (Rgb{0x20, 0x40, 0x90}));
+  EXPECT_FALSE(editor == program);
   // The screenshot at the end of the run too: the editor open again on the program's text.
-  const std::vector<Rgb> last = readPng(end, w, h);
-  EXPECT_EQ(last[0], (Rgb{0x20, 0x40, 0x90}));
-  EXPECT_NE(last, editor);
+  const Picture last = readPng(end);
+  EXPECT_EQ(last.pixel(0, 0), (Rgb{0x20, 0x40, 0x90}));
+  EXPECT_FALSE(last == editor);
 }
 
 TEST_F(CommandTest, DefaultDirectoryIsMadeInTheUsersDataDirectory) {

@@ -1,6 +1,7 @@
 // The character editor as the screen shows it: the list editor's own 16-bit text read as
 // Windows-1251, the cursor always in view, golden screens of the editor over the list editor.
 #include <filesystem>
+#include <source_location>
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,13 @@ using sim::ScreenView;
 
 fs::path outputDir() { return fs::path(PHONE_TEST_OUTPUT_DIR) / "sim"; }
 
-// Puts what the screen shows on the display, so that it compares as a golden screen, and
-// writes it enlarged beside the test output for a person to look at.
-void showOnDisplay(ScreenView& view, const std::string& name) {
-  Platform& p = platform();
-  const auto frame = view.compose(p);
-  for (int y = 0; y < Display::kHeight; ++y)
-    for (int x = 0; x < Display::kWidth; ++x)
-      p.display().set(x, y, frame[y * Display::kWidth + x]);
+// Compares what the screen shows with its golden screen, and writes it enlarged beside the
+// test output for a person to look at.
+void expectScreen(ScreenView& view, const std::string& name,
+                  std::source_location where = std::source_location::current()) {
   fs::create_directories(outputDir());
-  view.writePng(outputDir() / (name + ".x3.png"), p, 3);
+  view.writePng(outputDir() / (name + ".x3.png"), platform(), 3);
+  expectGolden(name, view.compose(platform()), false, where);
 }
 
 TEST(EditorView, ProgramUnitsShowAsWindows1251AndUnicodeAsItself) {
@@ -80,13 +78,13 @@ struct CursorBox {
   bool found() const { return right >= 0; }
 };
 CursorBox findCursor(const Editor& editor, const sim::Unifont& font) {
-  std::vector<Rgb> on(Display::kWidth * Display::kHeight), off = on;
+  Picture on, off;
   sim::drawEditor(editor, font, on, true);
   sim::drawEditor(editor, font, off, false);
   CursorBox box;
-  for (int y = 0; y < Display::kHeight; ++y)
-    for (int x = 0; x < Display::kWidth; ++x)
-      if (!(on[y * Display::kWidth + x] == off[y * Display::kWidth + x])) {
+  for (int y = 0; y < Picture::kHeight; ++y)
+    for (int x = 0; x < Picture::kWidth; ++x)
+      if (!(on.pixel(x, y) == off.pixel(x, y))) {
         box.left = std::min(box.left, x);
         box.right = std::max(box.right, x);
         box.top = std::min(box.top, y);
@@ -109,8 +107,8 @@ TEST(EditorView, TheCursorStaysInTheTextBoxWhereverItIsInALongText) {
     const CursorBox c = findCursor(editor, font);
     ASSERT_TRUE(c.found()) << "cursor at " << position << " not drawn";
     EXPECT_GE(c.top, 20) << position;                        // below the title bar
-    EXPECT_LE(c.bottom, Display::kHeight - 20) << position;  // above the soft keys
-    EXPECT_LE(c.right, Display::kWidth - 3) << position;
+    EXPECT_LE(c.bottom, Picture::kHeight - 20) << position;  // above the soft keys
+    EXPECT_LE(c.right, Picture::kWidth - 3) << position;
     EXPECT_LE(c.bottom - c.top, 20) << position;  // one cursor, one line high
     if (position == 0) EXPECT_LT(c.top, 40);      // first line, not scrolled
     EXPECT_GE(c.top, lastTop) << position;
@@ -142,8 +140,7 @@ TEST(EditorScreen, CyrillicRecordReadsAsRussian) {
   EXPECT_EQ(list.editor().text()[0], 0xCF);
   ScreenView view;
   ASSERT_TRUE(view.font().loaded());
-  showOnDisplay(view, "editor_ru");
-  expectGolden("editor_ru");
+  expectScreen(view, "editor_ru");
 }
 
 TEST(EditorScreen, EnglishRecordWithTheCursorInTheMiddle) {
@@ -153,8 +150,7 @@ TEST(EditorScreen, EnglishRecordWithTheCursorInTheMiddle) {
   list.editor().insert(u"Smith ");
   ASSERT_EQ(list.editor().text(), u"+79161234567 Bob Smith from the office");
   ScreenView view;
-  showOnDisplay(view, "editor_en");
-  expectGolden("editor_en");
+  expectScreen(view, "editor_en");
 }
 
 TEST(EditorScreen, WithoutAnEditorTheScreenIsTheDisplay) {
@@ -162,8 +158,7 @@ TEST(EditorScreen, WithoutAnEditorTheScreenIsTheDisplay) {
   list.editor().back();
   ASSERT_FALSE(list.editor().isOpen());
   ScreenView view;
-  const auto& frame = view.compose(platform());
-  EXPECT_TRUE(std::equal(frame.begin(), frame.end(), platform().display().frame().begin()));
+  EXPECT_TRUE(view.compose(platform()) == platform().display().frame());
 }
 
 }  // namespace

@@ -90,10 +90,16 @@ TEST(Panel, OnlyTheLastRepeatingKeyIsHeld) {
 }
 
 TEST(Panel, TheScreenDimsWhileTheBacklightIsOff) {
-  const std::vector<Rgb> frame{{255, 128, 7}, {0, 4, 3}, {40, 80, 200}};
+  Picture frame, dim;
+  const Rgb colours[] = {{255, 128, 7}, {0, 4, 3}, {40, 80, 200}};
+  const Rgb dimmed[] = {{63, 32, 1}, {0, 1, 0}, {10, 20, 50}};
+  for (int i = 0; i < 3; ++i) {
+    frame.set(i, i * 100, colours[i]);
+    dim.set(i, i * 100, dimmed[i]);
+  }
   Panel panel;
   EXPECT_EQ(panel.shown(frame, true), frame);
-  EXPECT_EQ(panel.shown(frame, false), (std::vector<Rgb>{{63, 32, 1}, {0, 1, 0}, {10, 20, 50}}));
+  EXPECT_EQ(panel.shown(frame, false), dim);
   EXPECT_EQ(panel.shown(frame, true), frame);
 }
 

@@ -43,13 +43,13 @@ class KavToolkit : public ::testing::Test {
   // The pixels of `colour` that `draw` leaves on an empty screen: the reference that a
   // widget's text must match, drawn by the font on its own at the expected place.
   static Pixels alone(Rgb colour, const std::function<void()>& draw) {
-    Display saved = platform().display();
+    const Picture saved = platform().display().frame();
     platform().display().clear();
     platform().trace().enable(false);  // the reference is not part of the widget's calls
     draw();
     platform().trace().enable(true);
     Pixels out = pixelsOf(colour);
-    platform().display() = saved;
+    platform().display().show(saved);
     return out;
   }
   static Pixels text(Rgb colour, const char* s, int x, int y) {

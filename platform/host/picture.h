@@ -1,0 +1,69 @@
+// A picture of the phone's screen: 176 x 220 pixels of 8-bit red, green, blue. The display
+// keeps its frame in one; screenshots, golden screens and the gallery read and write them.
+//
+// The type is header-only, so the platform library can hold it. The PNG functions at the end
+// are in the phone_picture library (picture.cpp), which program images do not link: images
+// never carry libpng.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace phone {
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(Rgb, Rgb) = default;
+};
+
+// 5-6-5 colours widen to 8 bits by bit replication, so 0xFFFF is white and 0 black.
+constexpr Rgb widen565(uint16_t c) {
+  const uint8_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
+  return Rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
+             static_cast<uint8_t>(b << 3 | b >> 2)};
+}
+// The top five, six and five bits; widen565(narrow565(x)) == x for every 5-6-5 colour.
+constexpr uint16_t narrow565(Rgb c) {
+  return static_cast<uint16_t>((c.r & 0xF8) << 8 | (c.g & 0xFC) << 3 | c.b >> 3);
+}
+
+// Always the screen's size: an enlarged picture exists only as a file (writePng's scale).
+// A value: copies are independent, equal when every pixel is. The pixels live on the heap, so
+// a picture is cheap to move and safe to keep on the stack.
+class Picture {
+ public:
+  static constexpr int kWidth = 176;
+  static constexpr int kHeight = 220;
+
+  // Black.
+  Picture() : pixels_(kWidth * kHeight) {}
+
+  static constexpr bool contains(int x, int y) {
+    return x >= 0 && y >= 0 && x < kWidth && y < kHeight;
+  }
+  // (x, y) must be inside the picture.
+  Rgb pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  // Pixels outside the picture are dropped.
+  void set(int x, int y, Rgb colour) {
+    if (contains(x, y)) pixels_[y * kWidth + x] = colour;
+  }
+  void fill(Rgb colour) { pixels_.assign(pixels_.size(), colour); }
+
+  friend bool operator==(const Picture&, const Picture&) = default;
+
+ private:
+  std::vector<Rgb> pixels_;  // row by row from the top left
+};
+
+// Writes the picture as an 8-bit RGB PNG with each pixel enlarged to `scale` x `scale`
+// (1 to 64); the same picture gives the same bytes. Throws std::runtime_error naming the path
+// and the cause when it cannot.
+void writePng(const std::filesystem::path& path, const Picture& picture, int scale = 1);
+
+// Reads a PNG written by writePng at `scale`. Throws std::runtime_error naming the path and
+// the cause when the file cannot be read or decoded, is not the screen's size times `scale`, or
+// has a square of `scale` x `scale` that is not one colour.
+Picture readPng(const std::filesystem::path& path, int scale = 1);
+
+}  // namespace phone
