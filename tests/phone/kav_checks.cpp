@@ -169,12 +169,12 @@ void screens() {
   });
   calls_of("keys: menu and overlays", [&] {
     const UINT8 keys[] = {
-        KEY_MENU, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP,  // round the menu
-        KEY_SELECT, KEY_DOWN, KEY_SELECT,                                // result window
-        KEY_MENU, KEY_DOWN, KEY_SOFT2, KEY_MENU, KEY_SOFT2,              // About
-        KEY_MENU, KEY_DOWN, KEY_SELECT, KEY_LEFT, KEY_RIGHT, KEY_LEFT,   // exit question
-        KEY_RIGHT, KEY_SELECT, KEY_MENU, KEY_MENU, KEY_MENU, KEY_SELECT,
-        KEY_LEFT, KEY_SELECT,                                            // confirmed exit
+        KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP,      // round the menu
+        KEY_SELECT, KEY_DOWN, KEY_SELECT,                                         // result window
+        KEY_SOFT_LEFT, KEY_DOWN, KEY_SOFT_RIGHT, KEY_SOFT_LEFT, KEY_SOFT_RIGHT,   // About
+        KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT, KEY_LEFT, KEY_RIGHT, KEY_LEFT,       // exit question
+        KEY_RIGHT, KEY_SELECT, KEY_SOFT_LEFT, KEY_SOFT_LEFT, KEY_SOFT_LEFT, KEY_SELECT,
+        KEY_LEFT, KEY_SELECT,                                                     // confirmed exit
     };
     for (UINT8 k : keys) press(states, k);
   });

@@ -61,7 +61,7 @@ extern "C" UINT32 HandleKeypress(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
       state = state ? 0 : 1;
       UIS_CanvasSetBackLight(state);
       break;
-    case KEY_MENU:
+    case KEY_SOFT_LEFT:
       repaint = 0;
       if (!ExitMenu && !About && !Write) {
         OnMenu = OnMenu ? 0 : 1;
@@ -69,7 +69,7 @@ extern "C" UINT32 HandleKeypress(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
         downsoftline(softline, menu, OnMenu, setmenu);
       }
       break;
-    case KEY_SOFT2:
+    case KEY_SOFT_RIGHT:
     case KEY_SELECT:
       repaint = 0;
       if (Write) {

@@ -60,7 +60,7 @@ UINT32 EditStateEnter(EVENT_STACK_T* ev_st, APPLICATION_T* app, UINT32 kind) {
   return 0;
 }
 
-// The user confirmed: ask the editor for its text, which comes back as event 0x200F.
+// The user confirmed: ask the editor for its text, which comes back as EV_DATA.
 UINT32 EditOk(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
   AFW_AddEvEvD(ev_st, EV_REQUEST_DATA, 0);
   UIS_HandleEvent(app->dialog, ev_st);

@@ -13,16 +13,6 @@
 #define CR 0x0D
 #define LF 0x0A
 
-// Key codes of the key-press event.
-#define KEY_UP 0x2C
-#define KEY_DOWN 0x2D
-#define KEY_LEFT 0x2E
-#define KEY_RIGHT 0x2F
-#define KEY_SOFT_LEFT 0x0E
-#define KEY_SOFT_RIGHT 0x0F
-#define KEY_SELECT 0x3D
-#define KEY_END 0x11
-
 // Menu items.
 #define ITEM_EDIT 0
 #define ITEM_DELETE 1
