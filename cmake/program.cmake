@@ -1,8 +1,11 @@
 # Program code (kav, pemblo, ui, text) is phone code: freestanding C++ that sees only
-# platform/include. `program_code` carries those rules; `phone_image` links an image.
+# platform/include and its own folders. `program_code` carries those rules; `phone_image` links
+# an image. Project headers are included from the project root (<ui/...>, <kav/src/kav/...>)
+# and the platform's as <phone/...>.
 
 add_library(program_code INTERFACE)
-target_include_directories(program_code INTERFACE ${PROJECT_SOURCE_DIR}/platform/include)
+target_include_directories(program_code INTERFACE
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
 target_compile_options(program_code INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit>
   -ffreestanding -fno-builtin -fno-stack-protector -fno-common

@@ -1,7 +1,7 @@
 // Dialog drawing that both programs' layers share.
 #pragma once
 
-#include "look.h"
+#include <look.h>  // the program's: ui/kav/ or ui/pemblo/, by include path
 
 namespace ui {
 

@@ -1,9 +1,10 @@
 // The calculator's code on this machine: its band colours, the result texts for every band
 // setting, the stroke font's strokes, the canvas calls of its primitives and widgets, and whole
 // screens as the keys change them.
+#include <kav/src/kav/kav.h>
+#include <ui/widgets.h>
+
 #include "check.h"
-#include "kav/src/kav/kav.h"
-#include "ui/kav_toolkit.h"
 
 namespace {
 

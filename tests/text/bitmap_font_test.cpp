@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ui/cp1251.h>
+
 #include "ahi.h"
-#include "ui/cp1251.h"
 #include "font_images.h"
 #include "memory.h"
 #include "platform.h"

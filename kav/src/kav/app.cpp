@@ -1,10 +1,8 @@
 // The calculator's frame: registration, start, states and their handler lists, the main
 // state's entry, the one-second timer and the exit sequence.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
 #include <phone/sys.h>
-#include <text/stroke_font.h>
-#include <ui/canvas.h>
 #include <ui/widgets.h>
 
 extern "C" {
@@ -62,7 +60,8 @@ UINT32 Register(const char* path, UINT32 second, UINT32 ev_code) {
 
 UINT32 startApp(EVENT_STACK_T* ev_st, REG_ID_T reg_id) {
   if (AFW_InquireRoutingStackByRegId(reg_id) == 0) return 1;
-  APPLICATION_T* app = APP_InitAppData(APP_HandleEvent, sizeof(APPLICATION_T), reg_id, 0, 1, 1, 1, 1, 0);
+  APPLICATION_T* app =
+      APP_InitAppData(APP_HandleEvent, sizeof(APPLICATION_T), reg_id, 0, 1, 1, 1, 1, 0);
   if (app == 0) return 1;  // no record, nothing to start
   APP_Start(ev_st, app, STATE_INIT, state_handling_table, destroyApp, app_name, 0);
   return 0;

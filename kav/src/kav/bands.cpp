@@ -1,6 +1,6 @@
 // The band model: six bands, the colours each band offers, their names, value codes and
 // screen colours.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
 extern "C" {
 

@@ -12,7 +12,6 @@
 #define STATE_MAIN 2
 
 #define BAND_COUNT 6
-#define MENU_SEPARATOR 0x7C
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // Key handling: every key is logged, then changes the band model or the UI-mode flags by the
 // mode it arrives in; an open menu redraws only the soft-key line, otherwise the screen.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
 #include <phone/sys.h>
 #include <ui/widgets.h>

@@ -1,9 +1,7 @@
 // The main screen: the resistor with its six bands, the selection markers and the selected
 // band's colour name, the soft-key line and at most one overlay, drawn straight on the canvas.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
-#include <text/stroke_font.h>
-#include <ui/canvas.h>
 #include <ui/widgets.h>
 
 namespace {

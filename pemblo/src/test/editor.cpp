@@ -1,8 +1,8 @@
 // The edit state: the platform's character editor opened with the selected record's text,
 // its confirmed text taken back as Windows-1251 and written to the list file.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
-#include "ui/cp1251.h"
+#include <ui/cp1251.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <phone.h>
 
-#include "ui/pemblo_toolkit.h"
+#include <ui/widgets.h>
 
 #define FILE_NAME_UNITS 255  // file_name: 254 units of path and the terminating 0 unit
 #define BUF_SIZE 51          // buf and bf: 50 characters and the terminator

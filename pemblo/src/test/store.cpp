@@ -3,7 +3,7 @@
 // at all: the file is read completely first (a failed or short read abandons the change), the
 // new content goes out in one write session, and the platform replaces the old file only when
 // that session closes without a fault. Whatever happens, the next count shows what is on disk.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
 extern "C" {
 

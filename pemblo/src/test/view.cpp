@@ -1,7 +1,7 @@
 // The list screen: pages of twelve records with the selection bar, the scroll track, the
 // soft-key line and at most one dialog, composed off screen and shown in one copy. Every paint
 // reads the file again and leaves the selected record's text in buf and bf for the editor.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
 extern "C" {
 

@@ -1,5 +1,5 @@
 // The calculator's drawing primitives: one canvas call each, on the canvas in `dialog`.
-#include "canvas.h"
+#include <ui/kav/canvas.h>
 
 extern "C" {
 
