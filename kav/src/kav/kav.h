@@ -12,6 +12,7 @@
 #define STATE_MAIN 2
 
 #define BAND_COUNT 6
+#define BODY_COLOUR 0x20101000  // the resistor's body, also the colour of a missing band
 
 extern "C" {
 

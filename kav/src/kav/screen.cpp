@@ -6,7 +6,6 @@
 
 namespace {
 
-const UINT32 kBody = 0x20101000;
 const UINT32 kLead = 0x99999900;
 const UINT32 kYellow = 0xFFFF0000;
 const UINT32 kBlackFrame = 0x55555500;
@@ -23,7 +22,7 @@ extern "C" void paint() {
 
   // Body; the two black strips cut its middle to band height and wipe the old markers and
   // the old colour name, so that a paint without the full fill leaves nothing stale.
-  SetBkColor(kBody);
+  SetBkColor(BODY_COLOUR);
   FillRect(15, 20, 145, 55);
   SetBkColor(0x00000000);
   FillRect(28, 20, 120, 10);
