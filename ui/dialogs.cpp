@@ -3,6 +3,8 @@
 #include <ui/dialogs.h>
 #include <ui/widgets.h>
 
+#include <look.h>  // the program's: ui/kav/ or ui/pemblo/, by include path
+
 using namespace ui;
 
 namespace {

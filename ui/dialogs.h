@@ -1,7 +1,9 @@
 // Dialog drawing that both programs' layers share.
 #pragma once
 
-#include <look.h>  // the program's: ui/kav/ or ui/pemblo/, by include path
+#include <phone/types.h>
+
+#include <ui/look_types.h>
 
 namespace ui {
 

@@ -3,6 +3,8 @@
 #include <ui/menu.h>
 #include <ui/widgets.h>
 
+#include <look.h>  // the program's: ui/kav/ or ui/pemblo/, by include path
+
 using namespace ui;
 
 extern "C" UINT16 charCol(const char* text, UINT8 c) {

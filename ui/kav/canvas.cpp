@@ -1,6 +1,8 @@
 // The calculator's drawing primitives: one canvas call each, on the canvas in `dialog`.
 #include <ui/kav/canvas.h>
 
+#include <phone/uis.h>
+
 extern "C" {
 
 // Splits 0xRRGGBBLL into the canvas's colour record.

@@ -70,9 +70,6 @@ constexpr int kPairTextInset = 7;
 constexpr int kSingleTextDx = 0;
 constexpr int kButtonTextDy = 61;
 
-// Dialog messages.
-constexpr Colour kMessage = {255, 255, 255};
-
 const ExitTexts& exitTexts();
 const BoxLayout& aboutLayout();
 

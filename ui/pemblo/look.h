@@ -72,9 +72,6 @@ constexpr int kPairTextInset = 3;
 constexpr int kSingleTextDx = -3;
 constexpr int kButtonTextDy = 60;
 
-// Dialog messages.
-constexpr Colour kMessage = {250, 250, 250};
-
 const ExitTexts& exitTexts();
 const BoxLayout& aboutLayout();
 const BoxLayout& errorLayout();

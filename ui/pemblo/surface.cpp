@@ -2,6 +2,8 @@
 // colour, shown on the display by AHG_Flush.
 #include <ui/pemblo/surface.h>
 
+#include <phone/ahi.h>
+
 extern "C" {
 
 AHIDEVCONTEXT_T dCtx;

@@ -1,7 +1,6 @@
 // Drawing primitives of the list editor: into the off-screen surface sDraw, shown by AHG_Flush.
 #pragma once
 
-#include <phone/ahi.h>
 #include <phone/types.h>
 
 extern "C" {

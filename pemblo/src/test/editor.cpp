@@ -79,11 +79,11 @@ UINT32 EditData(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
     } else if (setmenu == ITEM_EDIT) {
       // A record that the editor could not hold whole (longer than 50 bytes, or with a NUL or
       // an inner LF) changes only when the user changed its text.
-      if (!opened_whole && same_text(buf, opened)) {
-      } else if (len == 1) {
-        add_one();
-      } else {
-        replace();
+      if (opened_whole || !same_text(buf, opened)) {
+        if (len == 1)
+          add_one();
+        else
+          replace();
       }
     }
   }
