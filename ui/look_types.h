@@ -1,5 +1,6 @@
-// The pieces in which each program's look (ui/kav/look.h, ui/pemblo/look.h) describes its
-// colours and dialog texts to the shared widget code.
+// The pieces in which each program's look (ui/kav/look.h, ui/pemblo/look.h) and layer
+// (ui/kav/layer.cpp, ui/pemblo/layer.cpp) describe their colours and dialog texts to the shared
+// widget code.
 #pragma once
 
 #include <phone/types.h>
@@ -42,5 +43,9 @@ struct BoxLayout {
   const TextLine* after;   // lines drawn after the pointer
   UINT8 afterCount;
 };
+
+// The dialogs' texts in the program's language, from the program's layer (ui/*/layer.cpp).
+const ExitTexts& exitTexts();
+const BoxLayout& aboutLayout();
 
 }  // namespace ui

@@ -70,7 +70,4 @@ constexpr int kPairTextInset = 7;
 constexpr int kSingleTextDx = 0;
 constexpr int kButtonTextDy = 61;
 
-const ExitTexts& exitTexts();
-const BoxLayout& aboutLayout();
-
 }  // namespace ui

@@ -148,7 +148,6 @@ void positionText(char* out) {
 namespace ui {
 const ExitTexts& exitTexts() { return kExit[russian()]; }
 const BoxLayout& aboutLayout() { return kAbout[russian()]; }
-const BoxLayout& errorLayout() { return kError[russian()]; }
 }  // namespace ui
 
 extern "C" void downsoftline(const char* left, const char* right, const char* menu, UINT8 open,
@@ -173,4 +172,4 @@ extern "C" void downsoftline(const char* left, const char* right, const char* me
   if (open) drawMenu(menu, sel);
 }
 
-extern "C" void writeError(INT16 mx, INT16 my) { drawBox(mx, my, errorLayout()); }
+extern "C" void writeError(INT16 mx, INT16 my) { drawBox(mx, my, kError[russian()]); }

@@ -72,8 +72,4 @@ constexpr int kPairTextInset = 3;
 constexpr int kSingleTextDx = -3;
 constexpr int kButtonTextDy = 60;
 
-const ExitTexts& exitTexts();
-const BoxLayout& aboutLayout();
-const BoxLayout& errorLayout();
-
 }  // namespace ui
