@@ -1,4 +1,7 @@
-/* Phone image layout: Lib, the entry point, is the first routine of the image. */
+/* Phone image layout. The loader enters an image at its first byte, and the program hands
+   that same address to LdrUnloadELF at exit: so Lib, the entry point, must be the image's
+   first routine. Program code is compiled with one section per routine (cmake/program.cmake),
+   which puts Lib alone in .text.Lib; it is placed here before all other code. */
 SECTIONS
 {
   .text : { *(.text.Lib) *(.text .text.*) }

@@ -1,8 +1,11 @@
 # Program code (kav, pemblo, ui, text) is phone code: freestanding C++ that sees only
-# platform/include. `program_code` carries those rules; `phone_image` links an image.
+# platform/include and its own folders. `program_code` carries those rules; `phone_image` links
+# an image. Project headers are included from the project root (<ui/...>, <kav/src/kav/...>)
+# and the platform's as <phone/...>.
 
 add_library(program_code INTERFACE)
-target_include_directories(program_code INTERFACE ${PROJECT_SOURCE_DIR}/platform/include)
+target_include_directories(program_code INTERFACE
+  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
 target_compile_options(program_code INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit>
   -ffreestanding -fno-builtin -fno-stack-protector -fno-common
@@ -11,10 +14,19 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # dlclose must really unload an image, so that every load starts from fresh state.
   target_compile_options(program_code INTERFACE -fno-gnu-unique)
 endif()
+if(PHONE_IMAGES_ONLY)
+  # One section per routine: the phone image's link script puts .text.Lib first (why: there).
+  target_compile_options(program_code INTERFACE -ffunction-sections)
+endif()
 
 # phone_image(NAME OBJECT_LIBRARY): the application image NAME.so on the host, NAME.elf on the
 # phone. On the host its only undefined symbols are platform calls.
 function(phone_image name objects)
+  # The host image is a shared object; the phone image is relocated by the phone's loader and
+  # must not ask for a global offset table.
+  if(NOT PHONE_IMAGES_ONLY)
+    set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
   if(PHONE_IMAGES_ONLY)
     add_executable(${name}_image $<TARGET_OBJECTS:${objects}>)
     set_target_properties(${name}_image PROPERTIES OUTPUT_NAME ${name} SUFFIX ".elf")

@@ -6,12 +6,11 @@
 // row 1, descenders rows 10-11. The box and block glyphs (0x90-0xBF, in the order that code
 // page 866 gives them at 0xB0-0xDF) fill the cell so that neighbours join: single lines on
 // row 5 and column 2, double lines on rows 4 and 6 and columns 1 and 3.
-#include "bitmap_font.h"
-
 #include <phone/ahi.h>
 #include <phone/sys.h>
 
-#include "../ui/surface.h"
+#include <ui/pemblo/bitmap_font.h>
+#include <ui/pemblo/surface.h>
 
 // Called only while the font is compiled: malformed pixel art stops the build here.
 void bitmap_font_art_is_malformed(const char* why);
@@ -33,14 +32,14 @@ consteval Art art() {
       // ␣     !     "     #     $     %     &     '     0x20-0x27
       "..... ..... #.#.. ..... ..... ..... ..... .#...",
       "..... .#... #.#.. .#.#. ..#.. ##... .##.. .#...",
-      "..... .#... #.#.. .#.#. .###. ##..# #..#. .#...",
+      "..... .#... #.#.. .#.#. .###. ##.#. #..#. .#...",
       "..... .#... ..... ##### #.#.. ...#. #..#. .....",
-      "..... .#... ..... .#.#. #.#.. ...#. .##.. .....",
+      "..... .#... ..... .#.#. #.#.. ..#.. .##.. .....",
       "..... .#... ..... .#.#. .##.. ..#.. .#... .....",
       "..... .#... ..... .#.#. ..##. .#... #.#.# .....",
       "..... .#... ..... ##### ..##. .#... #..#. .....",
-      "..... ..... ..... .#.#. ###.. #..## #..#. .....",
-      "..... .#... ..... .#.#. ..#.. ...## .##.# .....",
+      "..... ..... ..... .#.#. ###.. #.##. #..#. .....",
+      "..... .#... ..... .#.#. ..#.. ..##. .##.# .....",
       "..... ..... ..... ..... ..#.. ..... ..... .....",
       "..... ..... ..... ..... ..... ..... ..... .....",
       // (     )     *     +     ,     -     .     /     0x28-0x2F
@@ -449,11 +448,6 @@ extern "C" const UINT8 font_bits[1792] = {FB256(0),    FB256(256),  FB256(512), 
 
 namespace {
 
-// 5-6-5: the top five bits of red, six of green, five of blue.
-UINT32 pack565(UINT8 r, UINT8 g, UINT8 b) {
-  return (UINT32)(r & 0xF8) << 8 | (UINT32)(g & 0xFC) << 3 | (UINT32)(b >> 3);
-}
-
 // Codes below 0x20 have no glyph of their own: they show as a blank cell (the space), so
 // that no byte can point before the font.
 const UINT8* glyphOf(UINT8 code) {
@@ -463,7 +457,7 @@ const UINT8* glyphOf(UINT8 code) {
 }  // namespace
 
 extern "C" void TextColorRGB(UINT8 r, UINT8 g, UINT8 b) {
-  AhiDrawFgColorSet(dCtx, pack565(r, g, b));
+  AhiDrawFgColorSet(dCtx, rgb565(r, g, b));
 }
 
 extern "C" void WriteString(UINT8 x, UINT8 y, const char* text) {

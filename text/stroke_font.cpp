@@ -6,9 +6,8 @@
 //   a,b       a single dot
 //   Ra,b,w,h  outline of the rectangle from (a, b) to (a + w, b + h)
 //   as 0xNN   exactly the strokes of the glyph of code 0xNN
-#include "stroke_font.h"
-
-#include "../ui/canvas.h"
+#include <ui/kav/canvas.h>
+#include <ui/kav/stroke_font.h>
 
 // Called only while the table is compiled: a malformed row stops the build here.
 void stroke_font_table_is_malformed(const char* why);

@@ -1,6 +1,9 @@
 // Buttons, icon, exit confirmation and the one-button boxes (About, error), shared by both
 // programs' toolkits; the texts and what differs in placing them come from the layer.
-#include "dialogs.h"
+#include <ui/dialogs.h>
+#include <ui/widgets.h>
+
+#include <look.h>  // the program's: ui/kav/ or ui/pemblo/, by include path
 
 using namespace ui;
 
@@ -26,7 +29,7 @@ extern "C" UI_RESULT wOK(UINT8 active, const char* text, INT16 x, INT16 y) {
   fill(88 - a + 1, y + 60, t + 12, 10);
   textAt(active ? kButtonYellow : kButtonGrey, (176 - t) / 2 + kSingleTextDx, y + kButtonTextDy,
          text);
-  return UI_OK;
+  return UI_RESULT();
 }
 
 extern "C" UI_RESULT wYESNO(UINT8 sel, const char* l, const char* r, INT16 x, INT16 y) {
@@ -42,7 +45,7 @@ extern "C" UI_RESULT wYESNO(UINT8 sel, const char* l, const char* r, INT16 x, IN
   fillColour(sel ? kButtonPlain : kButtonLit);
   fill(96, y + 60, rw + 12, 10);
   textAt(sel ? kButtonGrey : kButtonYellow, 95 + kPairTextInset, y + kButtonTextDy, r);
-  return UI_OK;
+  return UI_RESULT();
 }
 
 extern "C" UI_RESULT wrIcon(INT16 x, INT16 y) {
@@ -64,7 +67,7 @@ extern "C" UI_RESULT wrIcon(INT16 x, INT16 y) {
   line(x + 15, y + 14, x + 18, y + 14);
   line(x + 15, y + 19, x + 18, y + 19);
   fill(x + 16, y + 15, 1, 3);
-  return UI_OK;
+  return UI_RESULT();
 }
 
 extern "C" UI_RESULT writeExitMenu(INT16 mx, INT16 my, UINT8 sel) {
@@ -73,7 +76,7 @@ extern "C" UI_RESULT writeExitMenu(INT16 mx, INT16 my, UINT8 sel) {
   drawLines(t.lines, t.count, mx, my);
   wYESNO(sel, t.yes, t.no, mx - 100, my - 25);
   mCursor(sel ? 76 : 118, my + 39);  // on the highlighted button
-  return UI_OK;
+  return UI_RESULT();
 }
 
 namespace ui {
@@ -91,5 +94,5 @@ void drawBox(INT16 mx, INT16 my, const BoxLayout& box) {
 
 extern "C" UI_RESULT writeAbout(INT16 mx, INT16 my) {
   drawBox(mx, my, aboutLayout());
-  return UI_OK;
+  return UI_RESULT();
 }

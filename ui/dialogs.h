@@ -1,7 +1,9 @@
 // Dialog drawing that both programs' layers share.
 #pragma once
 
-#include "look.h"
+#include <phone/types.h>
+
+#include <ui/look_types.h>
 
 namespace ui {
 

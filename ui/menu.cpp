@@ -1,6 +1,9 @@
-// Soft-key strip, left label and pop-up menu, shared by both programs' toolkits; each
-// program's downsoftline (kav_layer.cpp, pemblo_layer.cpp) puts its own texts around them.
-#include "menu.h"
+// Soft-key strip, left label and pop-up menu, shared by both programs' toolkits; each program's
+// downsoftline (ui/kav/layer.cpp, ui/pemblo/layer.cpp) puts its own texts around them.
+#include <ui/menu.h>
+#include <ui/widgets.h>
+
+#include <look.h>  // the program's: ui/kav/ or ui/pemblo/, by include path
 
 using namespace ui;
 
@@ -33,7 +36,7 @@ void drawLeftLabel(const char* label, UINT8 open) {
 }
 
 void drawMenu(const char* menu, UINT16 sel) {
-  const UINT16 n = charCol(menu, 0x7C);
+  const UINT16 n = charCol(menu, MENU_SEPARATOR);
   const int top = 196 - 12 * n;  // first row inside the frame
 
   lineColour(kMenuFrame);
@@ -48,7 +51,7 @@ void drawMenu(const char* menu, UINT16 sel) {
   UINT16 k = 0;
   for (const char* p = menu; *p != 0; ++p) {
     const UINT8 ch = (UINT8)*p;
-    if (ch == 0x7C) {
+    if (ch == MENU_SEPARATOR) {
       ++k;
       x = 4;
       continue;

@@ -1,7 +1,7 @@
 // Parts of the soft-key line that both programs draw alike.
 #pragma once
 
-#include "look.h"
+#include <phone/types.h>
 
 namespace ui {
 

@@ -1,5 +1,7 @@
-// Window frame and pointer, shared by both programs' toolkits (look.h picks the program).
-#include "look.h"
+// Window frame and pointer, shared by both programs' toolkits.
+#include <ui/widgets.h>
+
+#include <look.h>  // the program's: ui/kav/ or ui/pemblo/, by include path
 
 using namespace ui;
 
@@ -27,7 +29,7 @@ extern "C" UI_RESULT writeWin(INT16 w, INT16 h, const char* title) {
   // Body: exactly the inside of the frame below the bar.
   fillColour(Colour{0x20, 0, 0});
   fill(x0, y0, w - 1, h - 1);
-  return UI_OK;
+  return UI_RESULT();
 }
 
 extern "C" UI_RESULT mCursor(INT16 x, INT16 y) {
@@ -37,5 +39,5 @@ extern "C" UI_RESULT mCursor(INT16 x, INT16 y) {
     const int j = i == 6 ? 0 : i + 1;
     line(x + kPointer[i][0], y + kPointer[i][1], x + kPointer[j][0], y + kPointer[j][1]);
   }
-  return UI_OK;
+  return UI_RESULT();
 }

@@ -1,9 +1,10 @@
 // The calculator's code on this machine: its band colours, the result texts for every band
 // setting, the stroke font's strokes, the canvas calls of its primitives and widgets, and whole
 // screens as the keys change them.
+#include <kav/src/kav/kav.h>
+#include <ui/widgets.h>
+
 #include "check.h"
-#include "kav/src/kav/kav.h"
-#include "ui/kav_toolkit.h"
 
 namespace {
 
@@ -169,12 +170,12 @@ void screens() {
   });
   calls_of("keys: menu and overlays", [&] {
     const UINT8 keys[] = {
-        KEY_MENU, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP,  // round the menu
-        KEY_SELECT, KEY_DOWN, KEY_SELECT,                                // result window
-        KEY_MENU, KEY_DOWN, KEY_SOFT2, KEY_MENU, KEY_SOFT2,              // About
-        KEY_MENU, KEY_DOWN, KEY_SELECT, KEY_LEFT, KEY_RIGHT, KEY_LEFT,   // exit question
-        KEY_RIGHT, KEY_SELECT, KEY_MENU, KEY_MENU, KEY_MENU, KEY_SELECT,
-        KEY_LEFT, KEY_SELECT,                                            // confirmed exit
+        KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP,      // round the menu
+        KEY_SELECT, KEY_DOWN, KEY_SELECT,                                         // result window
+        KEY_SOFT_LEFT, KEY_DOWN, KEY_SOFT_RIGHT, KEY_SOFT_LEFT, KEY_SOFT_RIGHT,   // About
+        KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT, KEY_LEFT, KEY_RIGHT, KEY_LEFT,       // exit question
+        KEY_RIGHT, KEY_SELECT, KEY_SOFT_LEFT, KEY_SOFT_LEFT, KEY_SOFT_LEFT, KEY_SELECT,
+        KEY_LEFT, KEY_SELECT,                                                     // confirmed exit
     };
     for (UINT8 k : keys) press(states, k);
   });

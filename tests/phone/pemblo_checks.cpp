@@ -1,8 +1,9 @@
 // The list editor's code on this machine: the editor text's conversion to Windows-1251, the
 // list's byte mapping, the font bits and the 5-6-5 colours, the surface calls of its
 // primitives, and whole sessions on a list file (pages, changes, dialogs) in both languages.
+#include <pemblo/src/test/pemblo.h>
+
 #include "check.h"
-#include "pemblo/src/test/pemblo.h"
 
 namespace {
 

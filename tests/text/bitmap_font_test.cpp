@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ui/cp1251.h>
+
 #include "ahi.h"
-#include "ui/cp1251.h"
 #include "font_images.h"
 #include "memory.h"
 #include "platform.h"
@@ -22,6 +23,10 @@ using Pixels = std::set<std::pair<int, int>>;
 using Art = std::array<const char*, 12>;
 
 constexpr uint16_t kWhite = 0xFFFF;
+
+// The glyphs besides the box and block glyphs that may use column 4, the gap between cells.
+const std::string kWide = std::string("#&*+TY_") + CP1251("ДЖТФЦШЩЪЮджтфцшщю").text();
+bool isBoxOrBlock(int code) { return code >= 0x90 && code <= 0xBF; }
 
 Pixels pixelsOf(const Art& rows) {
   Pixels out;
@@ -137,7 +142,6 @@ TEST_F(BitmapFontTest, EveryGlyphDrawsItsBitsAndEndsInFourZeroBits) {
 // their body on rows 4-9, ascenders and descenders only where the letter has them, and
 // column 4 left as the gap except in the wide letters.
 TEST_F(BitmapFontTest, LettersKeepTheirRowsAndColumns) {
-  const std::string wide = std::string("#&*+TY_") + CP1251("ДЖТФЦШЩЪЮджтфцшщю").text();
   const std::string descending = std::string("gjpqyQ_,;$") + CP1251("руфцщЦЩДд").text();
   const std::string ascending = "bdfhkl";                               // up to row 1
   const std::string half = std::string("tij") + CP1251("бй").text();  // up to row 2
@@ -149,7 +153,7 @@ TEST_F(BitmapFontTest, LettersKeepTheirRowsAndColumns) {
   auto check = [&](char code, int top) {
     SCOPED_TRACE(::testing::Message() << "code 0x" << std::hex << int(UINT8(code)));
     const Pixels p = pixelsOf(bitsOf(UINT8(code)));
-    const bool isWide = wide.find(code) != std::string::npos;
+    const bool isWide = kWide.find(code) != std::string::npos;
     const bool descends = descending.find(code) != std::string::npos;
     int minRow = 12, maxRow = -1;
     for (auto [x, y] : p) {
@@ -165,6 +169,17 @@ TEST_F(BitmapFontTest, LettersKeepTheirRowsAndColumns) {
     const bool up = ascending.find(c) != std::string::npos;
     const bool halfUp = half.find(c) != std::string::npos;
     check(c, up ? 1 : halfUp ? 2 : 4);
+  }
+}
+
+// Column 4 is the gap between neighbours: only the wide glyphs and the box and block glyphs
+// may put ink there, so that no other text runs into the next character.
+TEST_F(BitmapFontTest, OnlyWideAndBoxGlyphsUseTheGapColumn) {
+  for (int code = 0x20; code < 0x100; ++code) {
+    if (isBoxOrBlock(code) || kWide.find(char(code)) != std::string::npos) continue;
+    for (auto [x, y] : pixelsOf(bitsOf(code)))
+      EXPECT_LT(x, 4) << "code 0x" << std::hex << code << std::dec << ": ink in the gap column, row "
+                      << y;
   }
 }
 

@@ -11,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ui/cp1251.h>
+
 #include "canvas.h"
-#include "ui/cp1251.h"
 #include "display.h"
 #include "font_images.h"
 #include "platform.h"

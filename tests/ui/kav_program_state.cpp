@@ -1,5 +1,5 @@
 // What the calculator defines and its toolkit uses: the canvas handle.
-#include <ui/kav_toolkit.h>
+#include <ui/widgets.h>
 
 extern "C" {
 UIS_DIALOG_T dialog;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ui/kav_toolkit.h>
+#include <ui/widgets.h>
 
 #include "golden.h"
 #include "platform/host/canvas.h"

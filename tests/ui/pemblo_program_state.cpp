@@ -1,5 +1,5 @@
 // What the list editor defines and its toolkit reads: list position, UI-mode flags, language.
-#include <ui/pemblo_toolkit.h>
+#include <ui/widgets.h>
 
 extern "C" {
 UINT8 len, mx, pg, set, OnMenu, ExitMenu, About, Error;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ui/cp1251.h>
-#include <ui/pemblo_toolkit.h>
+#include <ui/widgets.h>
 
 #include "golden.h"
 #include "platform/host/ahi.h"

@@ -1,10 +1,8 @@
 // The calculator's frame: registration, start, states and their handler lists, the main
 // state's entry, the one-second timer and the exit sequence.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
 #include <phone/sys.h>
-#include <text/stroke_font.h>
-#include <ui/canvas.h>
 #include <ui/widgets.h>
 
 extern "C" {
@@ -45,13 +43,13 @@ EVENT_HANDLER_ENTRY_T main_state_handlers[3] = {
 
 STATE_HANDLERS_ENTRY_T state_handling_table[3] = {
     {STATE_ANY, {0, 0, 0}, 0, 0, any_state_handlers},
-    {1, {0, 0, 0}, 0, 0, init_state_handlers},
-    {2, {0, 0, 0}, MainStateEnter, 0, main_state_handlers},
+    {STATE_INIT, {0, 0, 0}, 0, 0, init_state_handlers},
+    {STATE_MAIN, {0, 0, 0}, MainStateEnter, 0, main_state_handlers},
 };
 
 UINT32 Register(const char* path, UINT32 second, UINT32 ev_code) {
   evcode_base = ev_code;
-  // Entries marked -2 take their codes from the loader's event code, one each.
+  // Entries marked EV_CODE_ASSIGNED take their codes from the loader's event code, one each.
   for (EVENT_HANDLER_ENTRY_T* e = main_state_handlers; e->code != EV_CODE_END; ++e) {
     if (e->code == EV_CODE_ASSIGNED) e->code = (INT32)evcode_base++;
   }
@@ -62,15 +60,17 @@ UINT32 Register(const char* path, UINT32 second, UINT32 ev_code) {
 
 UINT32 startApp(EVENT_STACK_T* ev_st, REG_ID_T reg_id) {
   if (AFW_InquireRoutingStackByRegId(reg_id) == 0) return 1;
-  APPLICATION_T* app = APP_InitAppData(APP_HandleEvent, 0x50, reg_id, 0, 1, 1, 1, 1, 0);
+  APPLICATION_T* app =
+      APP_InitAppData(APP_HandleEvent, sizeof(APPLICATION_T), reg_id, 0, 1, 1, 1, 1, 0);
   if (app == 0) return 1;  // no record, nothing to start
-  APP_Start(ev_st, app, 1, state_handling_table, destroyApp, app_name, 0);
+  APP_Start(ev_st, app, STATE_INIT, state_handling_table, destroyApp, app_name, 0);
   return 0;
 }
 
 UINT32 HandleUITokenGranted(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
   UINT32 r = APP_HandleUITokenGranted(ev_st, app);
-  if (r == 0 && app->token_status == TOKEN_STATUS_HELD) return APP_UtilChangeState(2, ev_st, app);
+  if (r == 0 && app->token_status == TOKEN_STATUS_HELD)
+    return APP_UtilChangeState(STATE_MAIN, ev_st, app);
   return r;
 }
 

@@ -1,6 +1,33 @@
 // The band model: six bands, the colours each band offers, their names, value codes and
-// screen colours.
-#include "kav.h"
+// screen colours. Each band kind is three parallel tables indexed by the colour index: the
+// name shown, the value code and the colour, the last a name from the palette, so that a
+// colour name is painted the same in every band.
+#include <kav/src/kav/kav.h>
+
+namespace {
+
+// The screen colours by name, 0xRRGGBB00.
+enum Colour : UINT8 { BLACK, BROWN, RED, ORANGE, YELLOW, GREEN, BLUE, VIOLET, GREY, WHITE,
+                      GOLD, SILVER, NO_BAND };
+
+const UINT32 kPalette[] = {
+    0x00000000,  // BLACK
+    0x55110000,  // BROWN
+    0x80000000,  // RED
+    0x80400000,  // ORANGE
+    0x80800000,  // YELLOW
+    0x00800000,  // GREEN
+    0x00008000,  // BLUE
+    0x80004000,  // VIOLET
+    0x20202000,  // GREY
+    0xFFFFFF00,  // WHITE
+    0xFFFF0000,  // GOLD
+    0x90909000,  // SILVER
+    BODY_COLOUR,  // NO_BAND: a missing band cannot be seen on the body
+};
+static_assert(sizeof kPalette / sizeof kPalette[0] == NO_BAND + 1, "one colour a name");
+
+}  // namespace
 
 extern "C" {
 
@@ -31,77 +58,38 @@ const UINT16 ch5[8] = {1, 5, 10, 15, 25, 50, 100, 0};
 
 namespace {
 
-const UINT32 kNoBand = 0x20101000;  // the body colour: a missing band cannot be seen
+const Colour kColour3[11] = {BLACK, BROWN,  RED,  ORANGE, YELLOW, GREEN,
+                             BLUE,  VIOLET, GREY, WHITE,  NO_BAND};
+const Colour kColour2[12] = {BLACK, BROWN,  RED,  ORANGE, YELLOW, GREEN,
+                             BLUE,  VIOLET, GREY, WHITE,  GOLD,   SILVER};
+const Colour kColour4[9] = {GREY, VIOLET, BLUE, GREEN, BROWN, RED, GOLD, SILVER, NO_BAND};
+const Colour kColour5[8] = {BROWN, RED, YELLOW, ORANGE, BLUE, VIOLET, WHITE, NO_BAND};
 
-// Colours of the value codes 1 to 10 (black to white), shared by digit and multiplier bands.
-const UINT32 kDigitColour[10] = {0x00000000, 0x55110000, 0x80000000, 0x80400000, 0x80800000,
-                                 0x00800000, 0x00008000, 0x80004000, 0x20202000, 0xFFFFFF00};
+// The bands from the left: the tables of each band's kind and its number of choices.
+struct Band {
+  const char* const* names;
+  const Colour* colours;
+  UINT16 choices;
+};
 
-UINT32 digitColour(UINT16 code) {
-  if (code >= 1 && code <= 10) return kDigitColour[code - 1];
-  return kNoBand;
-}
-
-UINT32 multiplierColour(UINT16 code) {
-  if (code == 11) return 0xFFFF0000;  // gold
-  if (code == 12) return 0x90909000;  // silver
-  return digitColour(code);
-}
-
-UINT32 toleranceColour(UINT16 code) {
-  switch (code) {
-    case 5: return 0x20202000;     // grey
-    case 10: return 0x80004000;    // violet
-    case 25: return 0x00008000;    // blue
-    case 50: return 0x00800000;    // green
-    case 100: return 0x55110000;   // brown
-    case 200: return 0x80000000;   // red
-    case 500: return 0xFFFF0000;   // gold
-    case 1000: return 0x90909000;  // silver
-    default: return kNoBand;
-  }
-}
-
-UINT32 coefficientColour(UINT16 code) {
-  switch (code) {
-    case 1: return 0x55110000;    // brown
-    case 5: return 0x80000000;    // red
-    case 10: return 0x80800000;   // yellow
-    case 15: return 0x80400000;   // orange
-    case 25: return 0x00008000;   // blue
-    case 50: return 0x80004000;   // violet
-    case 100: return 0xFFFFFF00;  // white
-    default: return kNoBand;
-  }
-}
+const Band kBands[BAND_COUNT] = {
+    {col3, kColour3, 11},  // first significant digit
+    {col3, kColour3, 11},  // second significant digit
+    {col3, kColour3, 11},  // third significant digit
+    {col2, kColour2, 12},  // multiplier
+    {col4, kColour4, 9},   // tolerance
+    {col5, kColour5, 8},   // temperature coefficient
+};
 
 }  // namespace
 
 extern "C" {
 
-// The colour follows from the value code, so that a colour name looks the same in every band.
 UINT32 gColor(UINT16 index, UINT16 band) {
-  switch (band) {
-    case 0:
-    case 1:
-    case 2: return index < 11 ? digitColour(ch3[index]) : kNoBand;
-    case 3: return index < 12 ? multiplierColour(ch2[index]) : kNoBand;
-    case 4: return index < 9 ? toleranceColour(ch4[index]) : kNoBand;
-    case 5: return index < 8 ? coefficientColour(ch5[index]) : kNoBand;
-    default: return kNoBand;
-  }
+  if (band >= BAND_COUNT || index >= kBands[band].choices) return kPalette[NO_BAND];
+  return kPalette[kBands[band].colours[index]];
 }
 
-const char* bandName(UINT16 band) {
-  UINT16 i = sett[band];
-  switch (band) {
-    case 0:
-    case 1:
-    case 2: return col3[i];
-    case 3: return col2[i];
-    case 4: return col4[i];
-    default: return col5[i];
-  }
-}
+const char* bandName(UINT16 band) { return kBands[band].names[sett[band]]; }
 
 }  // extern "C"

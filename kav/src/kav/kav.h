@@ -3,21 +3,16 @@
 #pragma once
 
 #include <phone/app.h>
+#include <phone/keys.h>
 #include <phone/types.h>
 #include <phone/uis.h>
 
-// Key codes that the calculator handles.
-#define KEY_UP 0x2C
-#define KEY_DOWN 0x2D
-#define KEY_LEFT 0x2E
-#define KEY_RIGHT 0x2F
-#define KEY_MENU 0x0E      // left soft key under "Menu"
-#define KEY_SOFT2 0x0F     // right soft key: select
-#define KEY_SELECT 0x3D    // joystick select
-#define KEY_LIGHT 0x0A     // backlight switch
+// The calculator's states.
+#define STATE_INIT 1
+#define STATE_MAIN 2
 
 #define BAND_COUNT 6
-#define MENU_SEPARATOR 0x7C
+#define BODY_COLOUR 0x20101000  // the resistor's body, also the colour of a missing band
 
 extern "C" {
 

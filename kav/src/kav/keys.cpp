@@ -1,6 +1,6 @@
 // Key handling: every key is logged, then changes the band model or the UI-mode flags by the
 // mode it arrives in; an open menu redraws only the soft-key line, otherwise the screen.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
 #include <phone/sys.h>
 #include <ui/widgets.h>
@@ -61,7 +61,7 @@ extern "C" UINT32 HandleKeypress(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
       state = state ? 0 : 1;
       UIS_CanvasSetBackLight(state);
       break;
-    case KEY_MENU:
+    case KEY_SOFT_LEFT:
       repaint = 0;
       if (!ExitMenu && !About && !Write) {
         OnMenu = OnMenu ? 0 : 1;
@@ -69,7 +69,7 @@ extern "C" UINT32 HandleKeypress(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
         downsoftline(softline, menu, OnMenu, setmenu);
       }
       break;
-    case KEY_SOFT2:
+    case KEY_SOFT_RIGHT:
     case KEY_SELECT:
       repaint = 0;
       if (Write) {

@@ -1,8 +1,7 @@
 // The result window: the nominal value assembled as text from the digit and multiplier codes,
 // the tolerance and the temperature coefficient looked up as ready texts.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
-#include <text/stroke_font.h>
 #include <ui/widgets.h>
 
 extern "C" {

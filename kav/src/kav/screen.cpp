@@ -1,14 +1,11 @@
 // The main screen: the resistor with its six bands, the selection markers and the selected
 // band's colour name, the soft-key line and at most one overlay, drawn straight on the canvas.
-#include "kav.h"
+#include <kav/src/kav/kav.h>
 
-#include <text/stroke_font.h>
-#include <ui/canvas.h>
 #include <ui/widgets.h>
 
 namespace {
 
-const UINT32 kBody = 0x20101000;
 const UINT32 kLead = 0x99999900;
 const UINT32 kYellow = 0xFFFF0000;
 const UINT32 kBlackFrame = 0x55555500;
@@ -25,7 +22,7 @@ extern "C" void paint() {
 
   // Body; the two black strips cut its middle to band height and wipe the old markers and
   // the old colour name, so that a paint without the full fill leaves nothing stale.
-  SetBkColor(kBody);
+  SetBkColor(BODY_COLOUR);
   FillRect(15, 20, 145, 55);
   SetBkColor(0x00000000);
   FillRect(28, 20, 120, 10);

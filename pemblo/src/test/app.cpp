@@ -1,8 +1,8 @@
 // The list editor's frame: registration with its language test and first count, start, the
 // state table, the title resource of the line editor, the main state's entry and the exit.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
-#include "ui/cp1251.h"
+#include <ui/cp1251.h>
 
 namespace {
 
@@ -66,7 +66,7 @@ const STATE_HANDLERS_ENTRY_T state_handling_table[4] = {
 UINT32 Register(const char* program_path, UINT32 second, UINT32 ev_code) {
   evcode_base = ev_code;
   DRM_GetCurrentLanguage(LGID);
-  if (LGID[0] != 0x23) {
+  if (!russian()) {
     softline = kMenuLabelEn;
     menu = kItemsEn;
   }
@@ -78,7 +78,8 @@ UINT32 Register(const char* program_path, UINT32 second, UINT32 ev_code) {
 }
 
 UINT32 startApp(EVENT_STACK_T* ev_st, REG_ID_T reg_id) {
-  APPLICATION_T* app = APP_InitAppData(APP_HandleEvent, 0x50, reg_id, 0, 1, 1, 1, 1, 0);
+  APPLICATION_T* app =
+      APP_InitAppData(APP_HandleEvent, sizeof(APPLICATION_T), reg_id, 0, 1, 1, 1, 1, 0);
   UINT32 r = APP_Start(ev_st, app, STATE_INIT, state_handling_table, destroyApp, app_name, 0);
   InitResources();
   return r;
@@ -128,7 +129,7 @@ UINT32 MainStateEnter(EVENT_STACK_T* ev_st, APPLICATION_T* app, UINT32 kind) {
   return 0;
 }
 
-// Event 0x14, in every state: the whole screen again. Not consumed.
+// EV_REPAINT, in every state: the whole screen again. Not consumed.
 UINT32 Tim(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
   paint();
   return 0;

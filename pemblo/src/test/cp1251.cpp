@@ -3,9 +3,9 @@
 // 0x00C0..0x00FF; units below 0x0100 are taken as such bytes. Every other character becomes
 // its Windows-1251 byte where the code page has one and "?" where it has none, so no unit is
 // turned into an unrelated byte and none ends the text early.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
-#include "ui/cp1251.h"
+#include <ui/cp1251.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The edit state: the platform's character editor opened with the selected record's text,
 // its confirmed text taken back as Windows-1251 and written to the list file.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
-#include "ui/cp1251.h"
+#include <ui/cp1251.h>
 
 namespace {
 
@@ -60,7 +60,7 @@ UINT32 EditStateEnter(EVENT_STACK_T* ev_st, APPLICATION_T* app, UINT32 kind) {
   return 0;
 }
 
-// The user confirmed: ask the editor for its text, which comes back as event 0x200F.
+// The user confirmed: ask the editor for its text, which comes back as EV_DATA.
 UINT32 EditOk(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
   AFW_AddEvEvD(ev_st, EV_REQUEST_DATA, 0);
   UIS_HandleEvent(app->dialog, ev_st);
@@ -79,11 +79,11 @@ UINT32 EditData(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
     } else if (setmenu == ITEM_EDIT) {
       // A record that the editor could not hold whole (longer than 50 bytes, or with a NUL or
       // an inner LF) changes only when the user changed its text.
-      if (!opened_whole && same_text(buf, opened)) {
-      } else if (len == 1) {
-        add_one();
-      } else {
-        replace();
+      if (opened_whole || !same_text(buf, opened)) {
+        if (len == 1)
+          add_one();
+        else
+          replace();
       }
     }
   }

@@ -1,6 +1,6 @@
 // Keys of the main state: the list selection, the pop-up menu and its items, the dialogs and
 // the red end key.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
 namespace {
 
@@ -43,7 +43,7 @@ extern "C" UINT32 HandleKeypress(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
   EVENT_T* ev = AFW_GetEv(ev_st);
   UINT8 key = ev ? ev->key : 0;
   repaint = 1;
-  UINT16 last = charCol(menu, 0x7C);
+  UINT16 last = charCol(menu, MENU_SEPARATOR);
   switch (key) {
     case KEY_UP:
       if (OnMenu)

@@ -4,7 +4,7 @@
 
 #include <phone.h>
 
-#include "ui/pemblo_toolkit.h"
+#include <ui/widgets.h>
 
 #define FILE_NAME_UNITS 255  // file_name: 254 units of path and the terminating 0 unit
 #define BUF_SIZE 51          // buf and bf: 50 characters and the terminator
@@ -12,16 +12,6 @@
 
 #define CR 0x0D
 #define LF 0x0A
-
-// Key codes of the key-press event.
-#define KEY_UP 0x2C
-#define KEY_DOWN 0x2D
-#define KEY_LEFT 0x2E
-#define KEY_RIGHT 0x2F
-#define KEY_SOFT_LEFT 0x0E
-#define KEY_SOFT_RIGHT 0x0F
-#define KEY_SELECT 0x3D
-#define KEY_END 0x11
 
 // Menu items.
 #define ITEM_EDIT 0

@@ -3,7 +3,7 @@
 // at all: the file is read completely first (a failed or short read abandons the change), the
 // new content goes out in one write session, and the platform replaces the old file only when
 // that session closes without a fault. Whatever happens, the next count shows what is on disk.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
 extern "C" {
 
@@ -158,12 +158,10 @@ void settle(UINT8 done, UINT32 new_size, UINT32 new_records, UINT32 old_size,
   }
 }
 
-UINT32 selected() { return (UINT32)pg * mx + set; }
-
 // After a change that did not happen, or a file that holds fewer records than before, the
 // selection must still name a record.
 void keep_selection() {
-  if (set == 0 || set > mx || selected() > len) select_last();
+  if (set == 0 || set > mx || selected_record() > len) select_last();
 }
 
 // Removing the last record (from the CR that begins it) can leave a CR at the very end that
@@ -313,7 +311,7 @@ void del() {
   UINT8* data;
   UINT32 size;
   UINT8 done = 0;
-  UINT32 s = selected();
+  UINT32 s = selected_record();
   if (!load_for_change(&data, &size)) return;
   UINT32 records = count_records(data, size);
   UINT32 new_size = 0;
@@ -337,7 +335,7 @@ void del() {
   }
   if (data) suFreeMem(data);
   settle(done, new_size, records > 1 ? records - 1 : 1, size, records);
-  if (done && selected() > len) {
+  if (done && selected_record() > len) {
     set = (UINT8)(set - 1);
     if (set == 0) {
       set = mx;
@@ -351,7 +349,7 @@ void replace() {
   UINT8* data;
   UINT32 size;
   UINT8 done = 0;
-  UINT32 s = selected();
+  UINT32 s = selected_record();
   if (!load_for_change(&data, &size)) return;
   UINT32 records = count_records(data, size);
   UINT32 new_size = 0;

@@ -1,7 +1,7 @@
 // The list screen: pages of twelve records with the selection bar, the scroll track, the
 // soft-key line and at most one dialog, composed off screen and shown in one copy. Every paint
 // reads the file again and leaves the selected record's text in buf and bf for the editor.
-#include "pemblo.h"
+#include <pemblo/src/test/pemblo.h>
 
 extern "C" {
 
@@ -50,7 +50,7 @@ UINT8 new_win(UINT8 byte) {
 }
 
 void write_lines(UINT16 x0, UINT16 y0, UINT32 first) {
-  UINT32 s = (UINT32)pg * mx + set;
+  const UINT32 s = selected_record();
   buf[0] = 0;
   bf[0] = 0;
   buf_whole = 0;  // known whole only once the selected record has been walked
@@ -109,10 +109,10 @@ void write_lines(UINT16 x0, UINT16 y0, UINT32 first) {
 
 UINT32 paint() {
   check_count();
-  UINT32 s = (UINT32)pg * mx + set;
+  const UINT32 first = (UINT32)pg * mx + 1;  // the page's first record
   if (!can_draw) {
     // No surface to draw on: only buf and bf are refreshed for the editor.
-    write_lines(0, 11, (UINT32)pg * mx + 1);
+    write_lines(0, 11, first);
     return 0;
   }
   SetColorRGB(0, 0, 0);
@@ -127,12 +127,12 @@ UINT32 paint() {
   DrawRect(171, 15, 4, 190);
   // The marker grows from the top of the track to 188 rows for the last record. Near the top
   // of a long list the formula goes below 0: the marker is then one row high.
-  INT32 h = (INT32)__rt_udiv(len, 196 * s) - 8;
+  INT32 h = (INT32)__rt_udiv(len, 196 * selected_record()) - 8;
   if (h < 0) h = 0;
   if (h > 188) h = 188;
   SetColorRGB(60, 150, 60);
   FillRect(172, 16, 2, (UINT16)h);
-  write_lines(0, 11, (UINT32)pg * mx + 1);
+  write_lines(0, 11, first);
   downsoftline(softline, l_ok, menu, OnMenu, setmenu);
   if (ExitMenu)
     writeExitMenu(28, 83, ExitOkNo);
@@ -156,9 +156,7 @@ void select_prev() {
 }
 
 void select_next() {
-  // 32-bit sums: with at most 255 records they never reach 256, and a wrap could not hide.
-  UINT32 s = (UINT32)pg * mx + set;
-  if (set < mx && s < len) {
+  if (set < mx && selected_record() < len) {
     set = (UINT8)(set + 1);
   } else if (__rt_udiv(mx, len) > pg) {
     pg = (UINT8)(pg + 1);
@@ -167,7 +165,7 @@ void select_next() {
     pg = 0;
     set = 1;
   }
-  if ((UINT32)pg * mx + set > len) {
+  if (selected_record() > len) {
     pg = 0;
     set = 1;
   }

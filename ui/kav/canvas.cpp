@@ -1,5 +1,7 @@
 // The calculator's drawing primitives: one canvas call each, on the canvas in `dialog`.
-#include "canvas.h"
+#include <ui/kav/canvas.h>
+
+#include <phone/uis.h>
 
 extern "C" {
 

@@ -1,7 +1,6 @@
-// What the shared widget code needs from one program's copy of the toolkit: its drawing calls,
-// its font and the data in which the two copies differ. Exactly one program layer is compiled
-// into an image, chosen by UI_FOR_KAV (canvas and stroke font) or UI_FOR_PEMBLO (surface and
-// bitmap font).
+// The pieces in which each program's look (ui/kav/look.h, ui/pemblo/look.h) and layer
+// (ui/kav/layer.cpp, ui/pemblo/layer.cpp) describe their colours and dialog texts to the shared
+// widget code.
 #pragma once
 
 #include <phone/types.h>
@@ -45,12 +44,8 @@ struct BoxLayout {
   UINT8 afterCount;
 };
 
-}  // namespace ui
+// The dialogs' texts in the program's language, from the program's layer (ui/*/layer.cpp).
+const ExitTexts& exitTexts();
+const BoxLayout& aboutLayout();
 
-#if defined(UI_FOR_KAV)
-#include "look_kav.h"
-#elif defined(UI_FOR_PEMBLO)
-#include "look_pemblo.h"
-#else
-#error "The toolkit is built for one program: define UI_FOR_KAV or UI_FOR_PEMBLO"
-#endif
+}  // namespace ui

@@ -1,6 +1,8 @@
 // The calculator's stroke font: glyphs of 7 x 9 pixels drawn as line segments, dots and
 // rectangle outlines through the canvas primitives, in the canvas's foreground colour.
 // Every byte of a text advances the pen 7 pixels, whether or not it has a glyph.
+// The calculator's toolkit offers it; text/stroke_font.cpp draws it with ui/kav/canvas.h, so
+// that text/ builds on ui/ and never the other way round.
 #pragma once
 
 #include <phone/types.h>

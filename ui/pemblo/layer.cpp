@@ -4,9 +4,10 @@
 // menu.cpp, dialogs.cpp).
 #include <phone/sys.h>
 
-#include "cp1251.h"
-#include "dialogs.h"
-#include "menu.h"
+#include <ui/cp1251.h>
+#include <ui/dialogs.h>
+#include <ui/menu.h>
+#include <ui/pemblo/look.h>
 
 using namespace ui;
 
@@ -125,7 +126,7 @@ const WCHAR kPercent[] = {'%', 0};
 
 // "S/len - P%": the selected record number, the record count and the position in percent.
 void positionText(char* out) {
-  const UINT32 s = (UINT32)pg * mx + set;
+  const UINT32 s = selected_record();
   // The record count is at least 1 while a list is shown; a count of 0 shows 0% instead of
   // dividing by zero.
   const UINT32 percent = len != 0 ? __rt_udiv(len, 100 * s) : 0;
@@ -147,7 +148,6 @@ void positionText(char* out) {
 namespace ui {
 const ExitTexts& exitTexts() { return kExit[russian()]; }
 const BoxLayout& aboutLayout() { return kAbout[russian()]; }
-const BoxLayout& errorLayout() { return kError[russian()]; }
 }  // namespace ui
 
 extern "C" void downsoftline(const char* left, const char* right, const char* menu, UINT8 open,
@@ -172,4 +172,4 @@ extern "C" void downsoftline(const char* left, const char* right, const char* me
   if (open) drawMenu(menu, sel);
 }
 
-extern "C" void writeError(INT16 mx, INT16 my) { drawBox(mx, my, errorLayout()); }
+extern "C" void writeError(INT16 mx, INT16 my) { drawBox(mx, my, kError[russian()]); }

@@ -2,8 +2,9 @@
 // dialog texts. The drawing itself is shared (window.cpp, menu.cpp, dialogs.cpp).
 #include <phone/sys.h>
 
-#include "dialogs.h"
-#include "menu.h"
+#include <ui/dialogs.h>
+#include <ui/kav/look.h>
+#include <ui/menu.h>
 
 using namespace ui;
 

@@ -1,7 +1,6 @@
 // Drawing primitives of the list editor: into the off-screen surface sDraw, shown by AHG_Flush.
 #pragma once
 
-#include <phone/ahi.h>
 #include <phone/types.h>
 
 extern "C" {
@@ -26,3 +25,9 @@ void AHG_Init();
 void AHG_Flush();
 
 }  // extern "C"
+
+// 5-6-5 from 8-bit components, for the shape colour and the text colour alike: the top five
+// bits of red, six of green, five of blue; the low bits are dropped, not rounded.
+static inline UINT32 rgb565(UINT8 r, UINT8 g, UINT8 b) {
+  return ((UINT32)(r & 0xF8) << 8) | ((UINT32)(g & 0xFC) << 3) | (UINT32)(b >> 3);
+}

@@ -1,6 +1,8 @@
 // The list editor's drawing primitives: into the off-screen surface sDraw with the brush
 // colour, shown on the display by AHG_Flush.
-#include "surface.h"
+#include <ui/pemblo/surface.h>
+
+#include <phone/ahi.h>
 
 extern "C" {
 
@@ -69,11 +71,7 @@ void myDrawRect(UINT16 x, UINT16 y, UINT16 w, UINT16 h) {
   }
 }
 
-// (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3: the low bits are dropped, not rounded.
-void SetColorRGB(UINT8 r, UINT8 g, UINT8 b) {
-  const UINT32 colour = ((UINT32)(r & 0xF8) << 8) | ((UINT32)(g & 0xFC) << 3) | (b >> 3);
-  AhiDrawBrushFgColorSet(dCtx, colour);
-}
+void SetColorRGB(UINT8 r, UINT8 g, UINT8 b) { AhiDrawBrushFgColorSet(dCtx, rgb565(r, g, b)); }
 
 void AHG_Init() {
   dCtx = DAL_GetDeviceContext(0);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <phone/types.h>
-#include <phone/uis.h>
 
 extern "C" {
 

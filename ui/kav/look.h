@@ -1,11 +1,11 @@
-// The calculator's layer: canvas colours (0xRRGGBB00), the stroke font (7-pixel advance)
-// and the calculator's offsets, colours and texts.
+// What the shared widget code (window.cpp, menu.cpp, dialogs.cpp) needs from the calculator's
+// copy of the toolkit: its drawing calls over canvas colours (0xRRGGBB00), the stroke font
+// (7-pixel advance) and the calculator's offsets, colours and texts. The shared code includes
+// it as <look.h>, found through the calculator's toolkit library's include path.
 #pragma once
 
-#include "kav_toolkit.h"
-
-#define UI_RESULT UINT32
-#define UI_OK 0
+#include <ui/kav/toolkit.h>
+#include <ui/look_types.h>
 
 namespace ui {
 
@@ -69,11 +69,5 @@ constexpr Colour kButtonYellow = {255, 255, 0};
 constexpr int kPairTextInset = 7;
 constexpr int kSingleTextDx = 0;
 constexpr int kButtonTextDy = 61;
-
-// Dialog messages.
-constexpr Colour kMessage = {255, 255, 255};
-
-const ExitTexts& exitTexts();
-const BoxLayout& aboutLayout();
 
 }  // namespace ui

@@ -1,11 +1,12 @@
-// The list editor's layer: 5-6-5 shape and text colours, the bitmap font (5-pixel advance)
-// and the list editor's offsets, colours and texts in Russian and English.
+// What the shared widget code (window.cpp, menu.cpp, dialogs.cpp) needs from the list
+// editor's copy of the toolkit: its drawing calls over 5-6-5 shape and text colours, the bitmap
+// font (5-pixel advance) and the list editor's offsets, colours and texts in Russian and
+// English. The shared code includes it as <look.h>, found through the list editor's toolkit
+// library's include path.
 #pragma once
 
-#include "pemblo_toolkit.h"
-
-#define UI_RESULT void
-#define UI_OK
+#include <ui/look_types.h>
+#include <ui/pemblo/toolkit.h>
 
 namespace ui {
 
@@ -70,15 +71,5 @@ constexpr Colour kButtonYellow = {250, 250, 0};
 constexpr int kPairTextInset = 3;
 constexpr int kSingleTextDx = -3;
 constexpr int kButtonTextDy = 60;
-
-// Dialog messages.
-constexpr Colour kMessage = {250, 250, 250};
-
-// The language test, made on every draw: '#' first in the language code is Russian.
-static inline int russian() { return LGID[0] == 0x23; }
-
-const ExitTexts& exitTexts();
-const BoxLayout& aboutLayout();
-const BoxLayout& errorLayout();
 
 }  // namespace ui
