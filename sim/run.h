@@ -25,7 +25,7 @@ struct RunOptions {
 // Runs the loaded program headless: the script in virtual time, the screenshot at the end.
 int runHeadless(const RunOptions& options);
 
-// Runs the loaded program in a window; false from `available()` when built without SDL2.
+// Runs the loaded program in a window; false from `windowAvailable()` when built without SDL2.
 bool windowAvailable();
 int runWindow(const RunOptions& options);
 

@@ -47,14 +47,4 @@ void Layout::writeText16(Address at, std::u16string_view text) {
     writeWord(out.subspan(2 * i, 2), i < text.size() ? text[i] : 0, big);
 }
 
-std::string Layout::readText8(Address at, size_t max) {
-  std::string text;
-  for (size_t i = 0; i < max; ++i) {
-    const uint8_t c = read8(at + i);
-    if (!c) break;
-    text += char(c);
-  }
-  return text;
-}
-
 }  // namespace phone

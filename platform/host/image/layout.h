@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "image.h"
@@ -48,8 +47,6 @@ class Layout {
 
   // Writes `text` and a 0 unit at `at` (room for text.size() + 1 units).
   void writeText16(Address at, std::u16string_view text);
-  // Up to `max` bytes of 8-bit text up to the first 0 byte.
-  std::string readText8(Address at, size_t max);
 
  private:
   Image& image_;
