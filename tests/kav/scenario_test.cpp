@@ -115,42 +115,43 @@ TEST(KavBandsWrap, EveryBandWrapsBothWays) {
   for (int b = 0; b < 6; ++b) {
     SCOPED_TRACE("band " + std::to_string(b));
     ASSERT_EQ(s.setedit(), b);
-    s.press(kUp);
+    s.press(KEY_UP);
     EXPECT_EQ(s.sett()[b], largest[b]);
-    s.press(kDown);
+    s.press(KEY_DOWN);
     EXPECT_EQ(s.sett()[b], 0);
-    for (int i = 0; i < largest[b]; ++i) s.press(kDown);
+    for (int i = 0; i < largest[b]; ++i) s.press(KEY_DOWN);
     EXPECT_EQ(s.sett()[b], largest[b]);
-    s.press(kDown);
+    s.press(KEY_DOWN);
     EXPECT_EQ(s.sett()[b], 0);
-    s.press(kRight);
+    s.press(KEY_RIGHT);
   }
   EXPECT_EQ(s.setedit(), 0) << "right from band 5 selects band 0";
-  s.press(kLeft);
+  s.press(KEY_LEFT);
   EXPECT_EQ(s.setedit(), 5) << "left from band 0 selects band 5";
   for (int b = 0; b < 6; ++b) EXPECT_EQ(s.sett()[b], 0);
 }
 
 TEST(KavMenu, HighlightWrapsAndLeavesTheBandsAlone) {
   KavSession s;
-  s.press(kMenu);
+  s.press(KEY_SOFT_LEFT);
   ASSERT_EQ(s.flag("OnMenu"), 1);
-  s.press(kUp);
+  s.press(KEY_UP);
   EXPECT_EQ(s.setmenu(), 2);
-  s.press(kDown);
+  s.press(KEY_DOWN);
   EXPECT_EQ(s.setmenu(), 0);
-  s.press({kDown, kDown});
+  s.press({KEY_DOWN, KEY_DOWN});
   EXPECT_EQ(s.setmenu(), 2);
   for (int b = 0; b < 6; ++b) EXPECT_EQ(s.sett()[b], 0);
   // Closed and opened again: the menu keeps its highlight.
-  s.press({kMenu, kMenu});
+  s.press({KEY_SOFT_LEFT, KEY_SOFT_LEFT});
   EXPECT_EQ(s.setmenu(), 2);
 }
 
 TEST(KavMenu, KeysWithTheMenuOpenRedrawOnlyTheSoftKeyLineAndTheMenu) {
   KavSession s;
-  s.press(kMenu);
-  for (uint8_t key : {kUp, kDown, kLeft, kRight, kLight, uint8_t(0x41)}) {
+  s.press(KEY_SOFT_LEFT);
+  const uint8_t keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_LIGHT, kNoKey};
+  for (uint8_t key : keys) {
     s.platform().trace().clear();
     s.press(key);
     int drawn = 0;
@@ -174,18 +175,18 @@ TEST(KavOverlays, EachOpensFromItsItemAndClosesToTheSameScreen) {
   for (const Item& item : {Item{0, "Write"}, Item{1, "About"}, Item{2, "ExitMenu"}}) {
     SCOPED_TRACE(item.flag);
     KavSession s;
-    s.press({kDown, kRight, kUp, kUp});  // some band colours
+    s.press({KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP});  // some band colours
     const auto before = s.display().frame();
-    s.press(kMenu);
-    for (int i = 0; i < item.downs; ++i) s.press(kDown);
-    s.press(kSelect);
+    s.press(KEY_SOFT_LEFT);
+    for (int i = 0; i < item.downs; ++i) s.press(KEY_DOWN);
+    s.press(KEY_SELECT);
     EXPECT_EQ(s.flag(item.flag), 1);
     EXPECT_EQ(s.flag("OnMenu"), 0);
     EXPECT_NE(s.display().frame(), before);
     // The closed menu is gone from under the overlay: its place is background again.
     for (int y = 171; y < 208; ++y)
       for (int x = 0; x <= 62; ++x) ASSERT_EQ(s.pixel(x, y), before[y * 176 + x]) << x << "," << y;
-    s.press(kSelect);
+    s.press(KEY_SELECT);
     EXPECT_EQ(s.flag(item.flag), 0);
     EXPECT_TRUE(s.framework().running());
     EXPECT_EQ(s.display().frame(), before);
@@ -202,10 +203,10 @@ const std::vector<std::string> kExitSequence = {"PFprintf", "APP_UtilStopTimer",
                                                 "LdrUnloadELF"};
 
 TEST(KavExit, YesEndsTheProgram) {
-  for (uint8_t move : {kLeft, kRight}) {
-    for (uint8_t select : {kSelect, kSoft2}) {
+  for (uint8_t move : {KEY_LEFT, KEY_RIGHT}) {
+    for (uint8_t select : {KEY_SELECT, KEY_SOFT_RIGHT}) {
       KavSession s;
-      s.press({kMenu, kDown, kDown, kSelect});
+      s.press({KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_SELECT});
       ASSERT_EQ(s.flag("ExitMenu"), 1);
       s.press(move);
       ASSERT_EQ(s.flag("ExitOkNo"), 1);
@@ -218,7 +219,7 @@ TEST(KavExit, YesEndsTheProgram) {
       EXPECT_EQ(exitCalls(), expected) << "the key event is not consumed";
       EXPECT_EQ(s.debugSince(lines),
                 (std::vector<std::string>{
-                    std::string("TARVIK - KeyPress = 0x") + (select == kSelect ? "3d" : "f"),
+                    std::string("TARVIK - KeyPress = 0x") + (select == KEY_SELECT ? "3d" : "f"),
                     "TARVIK - Exit"}));
       EXPECT_EQ(s.platform().trace().lines({"APP_UtilUISDialogDelete"}).front().rfind(
                     "APP_UtilUISDialogDelete(" + std::to_string(canvas) + ",", 0),
@@ -233,17 +234,17 @@ TEST(KavExit, YesEndsTheProgram) {
 
 TEST(KavExit, SelectRightAwayKeepsTheProgram) {
   KavSession s;
-  s.press({kMenu, kDown, kDown, kSelect, kSelect});
+  s.press({KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_SELECT, KEY_SELECT});
   EXPECT_TRUE(s.framework().running());
   EXPECT_EQ(s.flag("ExitMenu"), 0);
   // Left then right is back on "No".
-  s.press({kMenu, kSelect, kLeft, kRight, kSelect});
+  s.press({KEY_SOFT_LEFT, KEY_SELECT, KEY_LEFT, KEY_RIGHT, KEY_SELECT});
   EXPECT_TRUE(s.framework().running());
 }
 
 TEST(KavExit, DestroyAppRunsTheExitSequence) {
   KavSession s;
-  s.press({kMenu, kDown});  // in any mode
+  s.press({KEY_SOFT_LEFT, KEY_DOWN});  // in any mode
   const UIS_DIALOG_T canvas = s.framework().record()->dialog;
   const size_t lines = s.debugLines().size();
   s.platform().trace().clear();
@@ -257,8 +258,8 @@ TEST(KavExit, DestroyAppRunsTheExitSequence) {
 
 // A paint without the background fill leaves the same screen as a fresh full paint.
 TEST(KavScreen, PaintWithoutFillLeavesNoStaleMarkerOrName) {
-  std::vector<uint8_t> keys = {kDown, kDown, kDown, kRight, kUp, kRight, kRight, kRight,
-                               kUp,   kRight, kDown, kLeft, kLeft, kLeft};
+  std::vector<uint8_t> keys = {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT,
+                               KEY_UP,   KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_LEFT, KEY_LEFT};
   KavSession a;
   for (uint8_t k : keys) a.press(k);
   const auto drawn = a.display().frame();
@@ -278,7 +279,7 @@ TEST(KavScreen, PaintWithoutFillLeavesNoStaleMarkerOrName) {
   KavSession b;
   std::copy(sett, sett + 6, b.sett());
   b.setedit() = setedit;
-  b.press(0x41);  // unhandled: a full paint with fill
+  b.press(kNoKey);  // unhandled: a full paint with fill
   EXPECT_TRUE(b.display().frame() == drawn);
 }
 
@@ -296,7 +297,7 @@ TEST(KavTimer, TickRedrawsOnlyTheSoftKeyLine) {
 
 TEST(KavTimer, TickWithTheMenuOpenRedrawsTheMenuWithItsHighlight) {
   KavSession s;
-  s.press({kMenu, kDown});
+  s.press({KEY_SOFT_LEFT, KEY_DOWN});
   const auto before = s.display().frame();
   const Rgb bar = s.pixel(40, 190);  // item 1's highlight bar
   s.mark(40, 190, {255, 0, 255});
@@ -314,14 +315,14 @@ TEST(KavTimer, TickWithTheMenuOpenRedrawsTheMenuWithItsHighlight) {
 TEST(KavTimer, BacklightKeyTogglesAndEveryTickAppliesIt) {
   KavSession s;
   s.platform().trace().clear();
-  s.press(kLight);
+  s.press(KEY_LIGHT);
   EXPECT_EQ(s.flag("state"), 0);
   s.framework().advance(2000);
   EXPECT_EQ(s.platform().trace().lines({"UIS_CanvasSetBackLight"}),
             (std::vector<std::string>{"UIS_CanvasSetBackLight(0)", "UIS_CanvasSetBackLight(0)",
                                       "UIS_CanvasSetBackLight(0)"}));
   EXPECT_FALSE(s.display().backlight());
-  s.press(kLight);
+  s.press(KEY_LIGHT);
   EXPECT_EQ(s.flag("state"), 1);
   EXPECT_TRUE(s.display().backlight());
 }
