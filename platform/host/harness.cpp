@@ -29,10 +29,7 @@ Harness::Harness(Platform& platform, const Setup& setup) : platform_(platform) {
 
 Harness::Harness(Platform& platform) : Harness(platform, Setup{}) {}
 
-Harness::~Harness() {
-  end();
-  platform_.reset();
-}
+Harness::~Harness() { platform_.reset(); }
 
 Framework& Harness::framework() const { return platform_.framework(); }
 

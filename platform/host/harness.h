@@ -33,7 +33,9 @@ class Harness {
   // Switches the platform on (every earlier program is gone) and sets it up.
   Harness(Platform& platform, const Setup& setup);
   explicit Harness(Platform& platform);
-  // Ends the run (see end()) and resets the platform: no program or open file outlives the run.
+  // Switches the platform off: a program still loaded is unloaded without being called, its
+  // open files abandoned; nothing of the run outlives the harness. Call end() first to close
+  // the program as the phone would.
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
