@@ -9,10 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "framework.h"
-#include "image.h"
-#include "log.h"
+#include "harness.h"
 #include "platform.h"
+#include "program_symbols.h"
 
 namespace {
 
@@ -29,25 +28,19 @@ std::string list(int records) {
   return out;
 }
 
+// The list editor loaded afresh on a list file of `records` records in a directory of its own.
 class Pemblo {
  public:
-  explicit Pemblo(int records) : dir_(fs::temp_directory_path() / "pemblo-bench") {
-    fs::create_directories(dir_);
-    content_ = list(records);
+  explicit Pemblo(int records)
+      : dir_("pemblo-bench"), content_(list(records)), harness_(phone::platform(), {.echo = false}) {
     write();
-    auto& p = phone::platform();
-    p.reset();
-    p.trace().enable(false);
-    p.log().setEcho(false);
-    p.framework().load(fs::path(PHONE_IMAGE_DIR) / "pemblo.so", (dir_ / "pemblo.elf").string());
+    harness_.load(fs::path(PHONE_IMAGE_DIR) / "pemblo.so", dir_.path());
   }
-  ~Pemblo() {
-    phone::platform().reset();
-    fs::remove_all(dir_);
-  }
+
+  phone::Harness& harness() { return harness_; }
   template <class T>
   T& sym(const char* name) {
-    return *phone::platform().framework().image()->symbol<T>(name);
+    return phone::testing::symbol<T>(harness_.framework(), name);
   }
   void select(int s) {
     sym<UINT8>("pg") = UINT8((s - 1) / 12);
@@ -61,11 +54,12 @@ class Pemblo {
 
  private:
   void write() {
-    std::ofstream out(dir_ / "BlackList.txt", std::ios::binary | std::ios::trunc);
+    std::ofstream out(dir_.path() / "BlackList.txt", std::ios::binary | std::ios::trunc);
     out << content_;
   }
-  fs::path dir_;
+  phone::ScratchDir dir_;  // outlives the harness: the platform lets go of its files first
   std::string content_;
+  phone::Harness harness_;
 };
 
 // The whole screen: the list re-read, a page of records drawn and copied to the display.
@@ -124,17 +118,15 @@ BENCHMARK(BM_Replace)->Unit(benchmark::kMicrosecond);
 // A key press end to end: the event dispatched, the selection moved, the screen painted.
 void BM_KeyPress(benchmark::State& state) {
   Pemblo p(int(state.range(0)));
-  auto& fw = phone::platform().framework();
-  for (auto _ : state) fw.pressKey(0x2D);
+  for (auto _ : state) p.harness().press(KEY_DOWN);
 }
 BENCHMARK(BM_KeyPress)->Arg(12)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 // A key press that only moves the open menu's highlight: the soft-key line alone.
 void BM_MenuKey(benchmark::State& state) {
   Pemblo p(255);
-  auto& fw = phone::platform().framework();
-  fw.pressKey(0x0E);
-  for (auto _ : state) fw.pressKey(0x2D);
+  p.harness().press(KEY_SOFT_LEFT);
+  for (auto _ : state) p.harness().press(KEY_DOWN);
 }
 BENCHMARK(BM_MenuKey)->Unit(benchmark::kMicrosecond);
 
