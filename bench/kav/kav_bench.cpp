@@ -5,31 +5,16 @@
 
 #include <filesystem>
 
+#include "bench_program.h"
 #include "display.h"
-#include "harness.h"
 #include "log.h"
-#include "platform.h"
-#include "program_symbols.h"
 
 namespace {
 
-// The calculator loaded afresh, its debug lines kept off standard error.
-class Kav {
+class Kav : public phone::bench::Program {
  public:
-  Kav() : harness_(phone::platform(), {.echo = false}) {
-    harness_.load(std::filesystem::path(PHONE_IMAGE_DIR) / "kav.so",
-                  std::filesystem::temp_directory_path());
-  }
-
-  phone::Harness& harness() { return harness_; }
-  template <class T>
-  T& sym(const char* name) {
-    return phone::testing::symbol<T>(harness_.framework(), name);
-  }
-  uint64_t pixels() const { return harness_.platform().display().pixelsWritten(); }
-
- private:
-  phone::Harness harness_;
+  Kav() : Program("kav") {}
+  uint64_t pixels() { return platform().display().pixelsWritten(); }
 };
 
 void report(benchmark::State& state, uint64_t pixels) {

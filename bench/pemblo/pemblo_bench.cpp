@@ -9,9 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench_program.h"
 #include "harness.h"
-#include "platform.h"
-#include "program_symbols.h"
 
 namespace {
 
@@ -28,20 +27,28 @@ std::string list(int records) {
   return out;
 }
 
-// The list editor loaded afresh on a list file of `records` records in a directory of its own.
-class Pemblo {
+// A list file of `records` records in a directory of its own.
+class ListFile {
  public:
-  explicit Pemblo(int records)
-      : dir_("pemblo-bench"), content_(list(records)), harness_(phone::platform(), {.echo = false}) {
-    write();
-    harness_.load(fs::path(PHONE_IMAGE_DIR) / "pemblo.so", dir_.path());
+  explicit ListFile(int records) : content_(list(records)) { write(); }
+  const fs::path& dir() const { return dir_.path(); }
+  // The file back as it was made.
+  void write() {
+    std::ofstream out(dir_.path() / "BlackList.txt", std::ios::binary | std::ios::trunc);
+    out << content_;
   }
 
-  phone::Harness& harness() { return harness_; }
-  template <class T>
-  T& sym(const char* name) {
-    return phone::testing::symbol<T>(harness_.framework(), name);
-  }
+ private:
+  phone::ScratchDir dir_{"pemblo-bench"};
+  std::string content_;
+};
+
+// The list editor loaded afresh on that list file. The file comes first (a base made before
+// the program starts) and goes last (after the platform let go of it).
+class Pemblo : public ListFile, public phone::bench::Program {
+ public:
+  explicit Pemblo(int records) : ListFile(records), Program("pemblo", dir()) {}
+
   void select(int s) {
     sym<UINT8>("pg") = UINT8((s - 1) / 12);
     sym<UINT8>("set") = UINT8((s - 1) % 12 + 1);
@@ -51,15 +58,6 @@ class Pemblo {
     write();
     sym<void()>("all")();
   }
-
- private:
-  void write() {
-    std::ofstream out(dir_.path() / "BlackList.txt", std::ios::binary | std::ios::trunc);
-    out << content_;
-  }
-  phone::ScratchDir dir_;  // outlives the harness: the platform lets go of its files first
-  std::string content_;
-  phone::Harness harness_;
 };
 
 // The whole screen: the list re-read, a page of records drawn and copied to the display.

@@ -258,8 +258,9 @@ TEST(KavExit, DestroyAppRunsTheExitSequence) {
 
 // A paint without the background fill leaves the same screen as a fresh full paint.
 TEST(KavScreen, PaintWithoutFillLeavesNoStaleMarkerOrName) {
-  std::vector<uint8_t> keys = {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT,
-                               KEY_UP,   KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_LEFT, KEY_LEFT};
+  std::vector<uint8_t> keys = {KEY_DOWN,  KEY_DOWN,  KEY_DOWN,  KEY_RIGHT, KEY_UP,
+                               KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_UP,    KEY_RIGHT,
+                               KEY_DOWN,  KEY_LEFT,  KEY_LEFT,  KEY_LEFT};
   KavSession a;
   for (uint8_t k : keys) a.press(k);
   const auto drawn = a.display().frame();

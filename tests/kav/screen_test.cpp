@@ -65,14 +65,14 @@ TEST(KavScreen, MarkersFollowTheSelectedBandAndANoBandIsInvisible) {
 TEST(KavScreenGolden, MainScreenWithBandSettings) {
   {
     KavSession s;  // yellow violet black brown gold [no]: 4,7 K, 5 %; "gold" selected
-    s.press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_RIGHT,
-             KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_UP, KEY_LEFT});
+    s.press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT,
+             KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_UP, KEY_LEFT});
     expectGolden("kav_main_bands_1");
   }
   {
     KavSession s;  // [no] white white sliver sliver white; "sliver" of the multiplier selected
-    s.press({KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_UP, KEY_RIGHT, KEY_UP, KEY_UP,
-             KEY_LEFT, KEY_LEFT});
+    s.press({KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP,
+             KEY_UP, KEY_RIGHT, KEY_UP, KEY_UP, KEY_LEFT, KEY_LEFT});
     expectGolden("kav_main_bands_2");
   }
 }
@@ -85,8 +85,8 @@ TEST(KavScreenGolden, MenuOpen) {
 
 TEST(KavScreenGolden, ResultWindow) {
   KavSession s;
-  s.press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_RIGHT,
-           KEY_UP, KEY_UP, KEY_UP, KEY_SOFT_LEFT, KEY_SELECT});
+  s.press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT,
+           KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_SOFT_LEFT, KEY_SELECT});
   ASSERT_EQ(s.flag("Write"), 1);
   expectGolden("kav_result");
 }

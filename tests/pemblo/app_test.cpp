@@ -130,8 +130,9 @@ TEST(App, TheOpenMenuRedrawsOnlyTheSoftKeyLine) {
   p.press(KEY_DOWN);
   p.press(KEY_SOFT_LEFT);
   EXPECT_EQ(flags(p).onMenu, 1);
-  const std::pair<uint8_t, uint16_t> moves[] = {{KEY_DOWN, 1}, {KEY_UP, 0}, {KEY_UP, 4}, {KEY_DOWN, 0},
-                                                {KEY_LEFT, 0}, {KEY_RIGHT, 0}, {KEY_LIGHT, 0}};
+  const std::pair<uint8_t, uint16_t> moves[] = {{KEY_DOWN, 1}, {KEY_UP, 0},    {KEY_UP, 4},
+                                                {KEY_DOWN, 0}, {KEY_LEFT, 0},  {KEY_RIGHT, 0},
+                                                {KEY_LIGHT, 0}};
   for (auto [key, item] : moves) {
     p.platform().trace().clear();
     p.press(key);
