@@ -22,7 +22,6 @@ Harness::Harness(Platform& platform, const Setup& setup) : platform_(platform) {
   platform_.files().setDurable(setup.durable);
   platform_.trace().enable(setup.trace);
   platform_.language().set(setup.language);
-  // The time of day first: real mode takes the host's time only when none was set.
   if (setup.timeOfDay) platform_.clock().setTimeOfDay(*setup.timeOfDay);
   platform_.clock().setMode(setup.clock);
 }
