@@ -16,9 +16,9 @@ using phone::ProgramStatus;
 using phone::TraceCall;
 
 // Names of the traced calls, in order, that are one of `names`.
-std::vector<std::string> callNames(std::initializer_list<std::string_view> names) {
+std::vector<std::string> callNames(Session& s, std::initializer_list<std::string_view> names) {
   std::vector<std::string> out;
-  for (const TraceCall& c : phone::platform().trace().calls())
+  for (const TraceCall& c : s.platform().trace().calls())
     if (std::find(names.begin(), names.end(), c.name) != names.end()) out.push_back(c.name);
   return out;
 }
@@ -66,10 +66,11 @@ TEST(KavStart, RegistersStartsAndPaintsTheResistorAtLoadState) {
   EXPECT_EQ(fw.timers().size(), 1u);
 
   // Canvas, then the first paint with its fill, then the timer.
-  EXPECT_EQ(callNames({"UIS_CreateColorCanvas", "UIS_CanvasFillRect", "APP_UtilStartCyclicalTimer"})
+  EXPECT_EQ(callNames(s, {"UIS_CreateColorCanvas", "UIS_CanvasFillRect",
+                         "APP_UtilStartCyclicalTimer"})
                 .front(),
             "UIS_CreateColorCanvas");
-  EXPECT_EQ(callNames({"UIS_CanvasFillRect", "APP_UtilStartCyclicalTimer"}).back(),
+  EXPECT_EQ(callNames(s, {"UIS_CanvasFillRect", "APP_UtilStartCyclicalTimer"}).back(),
             "APP_UtilStartCyclicalTimer");
   const auto fills = s.platform().trace().lines({"UIS_CanvasFillRect"});
   ASSERT_FALSE(fills.empty());
@@ -193,9 +194,9 @@ TEST(KavOverlays, EachOpensFromItsItemAndClosesToTheSameScreen) {
   }
 }
 
-std::vector<std::string> exitCalls() {
-  return callNames({"PFprintf", "APP_UtilStopTimer", "APP_UtilUISDialogDelete", "APP_Exit",
-                    "LdrUnloadELF", "APP_ConsumeEv"});
+std::vector<std::string> exitCalls(Session& s) {
+  return callNames(s, {"PFprintf", "APP_UtilStopTimer", "APP_UtilUISDialogDelete", "APP_Exit",
+                       "LdrUnloadELF", "APP_ConsumeEv"});
 }
 
 const std::vector<std::string> kExitSequence = {"PFprintf", "APP_UtilStopTimer",
@@ -216,7 +217,7 @@ TEST(KavExit, YesEndsTheProgram) {
       s.press(select);
       std::vector<std::string> expected = {"PFprintf"};  // the key's own line
       expected.insert(expected.end(), kExitSequence.begin(), kExitSequence.end());
-      EXPECT_EQ(exitCalls(), expected) << "the key event is not consumed";
+      EXPECT_EQ(exitCalls(s), expected) << "the key event is not consumed";
       EXPECT_EQ(s.debugSince(lines),
                 (std::vector<std::string>{
                     std::string("TARVIK - KeyPress = 0x") + (select == KEY_SELECT ? "3d" : "f"),
@@ -249,7 +250,7 @@ TEST(KavExit, DestroyAppRunsTheExitSequence) {
   const size_t lines = s.debugLines().size();
   s.platform().trace().clear();
   s.framework().destroy();
-  EXPECT_EQ(exitCalls(), kExitSequence);
+  EXPECT_EQ(exitCalls(s), kExitSequence);
   EXPECT_EQ(s.debugSince(lines), std::vector<std::string>{"TARVIK - Exit"});
   EXPECT_FALSE(s.platform().canvas().valid(canvas));
   EXPECT_TRUE(s.framework().timers().empty());
