@@ -22,20 +22,21 @@ class Framework;
 class Harness {
  public:
   struct Setup {
-    std::string language = "en";          // as the phone reports it: "en", or "#ru" for Russian
-    std::optional<TimeOfDay> timeOfDay;   // at start; none: the clock's own choice
+    std::string language = "en";  // as the phone reports it: "en", or "#ru" for Russian
+    // The time of day at start; none: 12:00:00 in virtual time, the host's time in real time.
+    std::optional<TimeOfDay> timeOfDay;
     Clock::Mode clock = Clock::Mode::Virtual;
-    bool trace = false;    // record every platform call
-    bool echo = true;      // debug lines go to standard error as well
-    bool durable = true;   // false: file replaces stay atomic but are not flushed to the disk
+    bool trace = false;   // record every platform call
+    bool echo = true;     // debug lines go to standard error as well
+    bool durable = true;  // false: file replaces stay atomic but are not flushed to the disk
   };
 
   // Switches the platform on (every earlier program is gone) and sets it up.
   Harness(Platform& platform, const Setup& setup);
   explicit Harness(Platform& platform);
-  // Switches the platform off: a program still loaded is unloaded without being called, its
-  // open files abandoned; nothing of the run outlives the harness. Call end() first to close
-  // the program as the phone would.
+  // Resets the platform: a program still loaded is unloaded without being called (as a phone
+  // switched off), its open files abandoned; nothing of the run outlives the harness. Call
+  // end() first to close the program as the phone would.
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;

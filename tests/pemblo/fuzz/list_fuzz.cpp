@@ -137,8 +137,7 @@ class PinnedImage {
 };
 #endif
 
-// One input: at least two bytes of little-endian length L, L bytes of list file, then the
-// actions, the first of which chooses the language.
+// One input (at least its two length bytes) through the list editor.
 class Run {
  public:
   Run(phone::Platform& platform, const fs::path& dir, const uint8_t* data, size_t size)
@@ -147,7 +146,7 @@ class Run {
         size_(size),
         listSize_(std::min<size_t>(data[0] | (data[1] << 8), size - 2)),
         pos_(2 + listSize_),
-        // The first action byte is taken here, before the harness switches the platform on.
+        // The byte after the list file chooses the language the run starts with.
         harness_(platform, {.language = next() & 1 ? "#ru" : "en", .durable = false}) {}
 
   void go() {
