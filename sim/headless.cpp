@@ -1,7 +1,6 @@
 #include <iostream>
 
-#include "display.h"
-#include "framework.h"
+#include "harness.h"
 #include "platform.h"
 #include "run.h"
 
@@ -17,11 +16,10 @@ bool writeScreenshot(const std::filesystem::path& path, ScreenView& view) {
   }
 }
 
-int runHeadless(const RunOptions& options) {
-  Platform& platform = phone::platform();
+int runHeadless(Harness& harness, const RunOptions& options) {
   ScreenView view;
   ScriptRunner runner(
-      platform, [&](uint32_t ms) { platform.framework().advance(ms); },
+      harness.platform(), [&](uint32_t ms) { harness.advance(ms); },
       [](const std::string& note) { std::cerr << "phone: " << note << "\n"; }, &view);
   for (const Command& command : options.commands) {
     try {
@@ -33,8 +31,7 @@ int runHeadless(const RunOptions& options) {
     }
   }
   if (options.screenshot && !writeScreenshot(*options.screenshot, view)) return kExitFailure;
-  // The end of the run closes the program as the phone would.
-  if (platform.framework().running()) platform.framework().destroy();
+  harness.end();  // the end of the run closes the program as the phone would
   return kExitOk;
 }
 

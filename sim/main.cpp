@@ -12,9 +12,8 @@
 #include <sstream>
 
 #include "clock.h"
-#include "framework.h"
+#include "harness.h"
 #include "input.h"
-#include "language.h"
 #include "platform.h"
 #include "run.h"
 #include "script.h"
@@ -240,36 +239,32 @@ int run(int argc, char** argv) {
   if (error || !fs::is_directory(dataDir))
     return fail("cannot use directory " + dataDir.string() + ": " +
                 (error ? error.message() : "not a directory"));
-  options.programPath = fs::absolute(dataDir) / (options.image.stem().string() + ".elf");
 
   if (!headless && !windowAvailable())
     return fail("this build has no window (SDL2 was not found when it was built); use --headless");
 
-  Platform& platform = phone::platform();
-  platform.reset();
-  platform.language().set(lang == "ru" ? "#ru" : "en");
-  if (startTime) platform.clock().setTimeOfDay(*startTime);
-  platform.clock().setMode(headless ? Clock::Mode::Virtual : Clock::Mode::Real);
-  platform.trace().enable(!traceFile.empty());
-
+  Harness harness(phone::platform(),
+                  {.language = lang == "ru" ? "#ru" : "en",
+                   .timeOfDay = startTime,
+                   .clock = headless ? Clock::Mode::Virtual : Clock::Mode::Real,
+                   .trace = !traceFile.empty()});
   try {
-    platform.framework().load(options.image, options.programPath.string());
+    harness.load(options.image, dataDir);
   } catch (const std::exception& e) {
     return fail("cannot load " + options.image.string() + ": " + e.what());
   }
 
-  int status = headless ? runHeadless(options) : runWindow(options);
+  int status = headless ? runHeadless(harness, options) : runWindow(options);
 
   if (!traceFile.empty()) {
     std::ofstream out(traceFile);
-    for (const auto& line : platform.trace().lines()) out << line << "\n";
+    for (const auto& line : harness.platform().trace().lines()) out << line << "\n";
     out.close();
     if (!out) {
       fail("cannot write trace " + traceFile + ": " + std::strerror(errno));
       status = status == kExitOk ? kExitFailure : status;
     }
   }
-  platform.reset();
   return status;
 }
 

@@ -9,6 +9,10 @@
 #include "screen_view.h"
 #include "script.h"
 
+namespace phone {
+class Harness;
+}
+
 namespace phone::sim {
 
 // Exit statuses of the command.
@@ -16,14 +20,14 @@ enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 
 struct RunOptions {
   std::filesystem::path image;        // the image file
-  std::filesystem::path programPath;  // the program file's path as the program sees it
   std::vector<Command> commands;      // --keys, then --script
   std::optional<std::filesystem::path> screenshot;
   int scale = 3;
 };
 
-// Runs the loaded program headless: the script in virtual time, the screenshot at the end.
-int runHeadless(const RunOptions& options);
+// Runs the harness's loaded program headless: the script in virtual time, the screenshot at
+// the end, and the program closed as the phone would.
+int runHeadless(Harness& harness, const RunOptions& options);
 
 // Runs the loaded program in a window; false from `windowAvailable()` when built without SDL2.
 bool windowAvailable();

@@ -5,30 +5,16 @@
 
 #include <filesystem>
 
+#include "bench_program.h"
 #include "display.h"
-#include "framework.h"
-#include "image/host_image.h"
 #include "log.h"
-#include "platform.h"
 
 namespace {
 
-class Kav {
+class Kav : public phone::bench::Program {
  public:
-  Kav() {
-    auto& p = phone::platform();
-    p.reset();
-    p.log().setEcho(false);
-    p.framework().load(std::filesystem::path(PHONE_IMAGE_DIR) / "kav.so",
-                       (std::filesystem::temp_directory_path() / "kav.elf").string());
-  }
-  ~Kav() { phone::platform().reset(); }
-
-  template <class T>
-  T& sym(const char* name) {
-    return *dynamic_cast<phone::HostImage&>(*phone::platform().framework().image()).symbol<T>(name);
-  }
-  uint64_t pixels() const { return phone::platform().display().pixelsWritten(); }
+  Kav() : Program("kav") {}
+  uint64_t pixels() { return platform().display().pixelsWritten(); }
 };
 
 void report(benchmark::State& state, uint64_t pixels) {
@@ -63,9 +49,8 @@ BENCHMARK(BM_PaintWithoutFill);
 // One second of the platform clock: one timer event, the soft-key line with its clock.
 void BM_TimerTick(benchmark::State& state) {
   Kav kav;
-  auto& fw = phone::platform().framework();
   const uint64_t start = kav.pixels();
-  for (auto _ : state) fw.advance(1000);
+  for (auto _ : state) kav.harness().advance(1000);
   report(state, kav.pixels() - start);
 }
 BENCHMARK(BM_TimerTick);
@@ -74,19 +59,19 @@ BENCHMARK(BM_TimerTick);
 // painted (band key) or the menu redrawn (menu open).
 void BM_KeyPress(benchmark::State& state, uint8_t key, bool menuOpen) {
   Kav kav;
-  auto& p = phone::platform();
-  if (menuOpen) p.framework().pressKey(0x0E);
+  phone::Harness& h = kav.harness();
+  if (menuOpen) h.press(KEY_SOFT_LEFT);
   const uint64_t start = kav.pixels();
   uint64_t n = 0;
   for (auto _ : state) {
-    p.framework().pressKey(key);
-    if (++n % 4096 == 0) p.log().clear();
+    h.press(key);
+    if (++n % 4096 == 0) h.platform().log().clear();  // the program's debug lines pile up
   }
   report(state, kav.pixels() - start);
 }
-BENCHMARK_CAPTURE(BM_KeyPress, band_colour, uint8_t(0x2D), false);
-BENCHMARK_CAPTURE(BM_KeyPress, band_select, uint8_t(0x2F), false);
-BENCHMARK_CAPTURE(BM_KeyPress, menu_move, uint8_t(0x2D), true);
-BENCHMARK_CAPTURE(BM_KeyPress, unhandled_full_paint, uint8_t(0x41), false);
+BENCHMARK_CAPTURE(BM_KeyPress, band_colour, uint8_t(KEY_DOWN), false);
+BENCHMARK_CAPTURE(BM_KeyPress, band_select, uint8_t(KEY_RIGHT), false);
+BENCHMARK_CAPTURE(BM_KeyPress, menu_move, uint8_t(KEY_DOWN), true);
+BENCHMARK_CAPTURE(BM_KeyPress, unhandled_full_paint, uint8_t(0x41), false);  // no such key
 
 }  // namespace

@@ -9,10 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "framework.h"
-#include "image/host_image.h"
-#include "log.h"
-#include "platform.h"
+#include "bench_program.h"
+#include "harness.h"
 
 namespace {
 
@@ -29,26 +27,28 @@ std::string list(int records) {
   return out;
 }
 
-class Pemblo {
+// A list file of `records` records in a directory of its own.
+class ListFile {
  public:
-  explicit Pemblo(int records) : dir_(fs::temp_directory_path() / "pemblo-bench") {
-    fs::create_directories(dir_);
-    content_ = list(records);
-    write();
-    auto& p = phone::platform();
-    p.reset();
-    p.trace().enable(false);
-    p.log().setEcho(false);
-    p.framework().load(fs::path(PHONE_IMAGE_DIR) / "pemblo.so", (dir_ / "pemblo.elf").string());
+  explicit ListFile(int records) : content_(list(records)) { write(); }
+  const fs::path& dir() const { return dir_.path(); }
+  // The file back as it was made.
+  void write() {
+    std::ofstream out(dir_.path() / "BlackList.txt", std::ios::binary | std::ios::trunc);
+    out << content_;
   }
-  ~Pemblo() {
-    phone::platform().reset();
-    fs::remove_all(dir_);
-  }
-  template <class T>
-  T& sym(const char* name) {
-    return *dynamic_cast<phone::HostImage&>(*phone::platform().framework().image()).symbol<T>(name);
-  }
+
+ private:
+  phone::ScratchDir dir_{"pemblo-bench"};
+  std::string content_;
+};
+
+// The list editor loaded afresh on that list file. The file comes first (a base made before
+// the program starts) and goes last (after the platform let go of it).
+class Pemblo : public ListFile, public phone::bench::Program {
+ public:
+  explicit Pemblo(int records) : ListFile(records), Program("pemblo", dir()) {}
+
   void select(int s) {
     sym<UINT8>("pg") = UINT8((s - 1) / 12);
     sym<UINT8>("set") = UINT8((s - 1) % 12 + 1);
@@ -58,14 +58,6 @@ class Pemblo {
     write();
     sym<void()>("all")();
   }
-
- private:
-  void write() {
-    std::ofstream out(dir_ / "BlackList.txt", std::ios::binary | std::ios::trunc);
-    out << content_;
-  }
-  fs::path dir_;
-  std::string content_;
 };
 
 // The whole screen: the list re-read, a page of records drawn and copied to the display.
@@ -124,17 +116,15 @@ BENCHMARK(BM_Replace)->Unit(benchmark::kMicrosecond);
 // A key press end to end: the event dispatched, the selection moved, the screen painted.
 void BM_KeyPress(benchmark::State& state) {
   Pemblo p(int(state.range(0)));
-  auto& fw = phone::platform().framework();
-  for (auto _ : state) fw.pressKey(0x2D);
+  for (auto _ : state) p.harness().press(KEY_DOWN);
 }
 BENCHMARK(BM_KeyPress)->Arg(12)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 // A key press that only moves the open menu's highlight: the soft-key line alone.
 void BM_MenuKey(benchmark::State& state) {
   Pemblo p(255);
-  auto& fw = phone::platform().framework();
-  fw.pressKey(0x0E);
-  for (auto _ : state) fw.pressKey(0x2D);
+  p.harness().press(KEY_SOFT_LEFT);
+  for (auto _ : state) p.harness().press(KEY_DOWN);
 }
 BENCHMARK(BM_MenuKey)->Unit(benchmark::kMicrosecond);
 

@@ -1,44 +1,29 @@
 // Dispatching one event to the fixture program: routing alone, and a handled key press.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "framework.h"
+#include "bench_program.h"
 #include "log.h"
-#include "platform.h"
 
 namespace {
 
-using phone::Framework;
-
-void loadFixture() {
-  auto& p = phone::platform();
-  p.reset();
-  p.log().setEcho(false);
-  auto dir = std::filesystem::temp_directory_path();
-  p.framework().load(std::filesystem::path(PHONE_IMAGE_DIR) / "fixture.so",
-                     (dir / "fixture.elf").string());
-}
+using phone::bench::Program;
 
 // An event that no handler takes: the state's list and the any-state list are walked.
 void BM_DispatchUnhandledEvent(benchmark::State& state) {
-  loadFixture();
-  auto& fw = phone::platform().framework();
-  for (auto _ : state) fw.sendEvent(0x7777);
-  phone::platform().reset();
+  Program fixture("fixture");
+  for (auto _ : state) fixture.harness().send(0x7777);  // no event the fixture knows
 }
 BENCHMARK(BM_DispatchUnhandledEvent);
 
 // A key press: the handler reads the event, writes a debug line and consumes it.
 void BM_DispatchKeyPress(benchmark::State& state) {
-  loadFixture();
-  auto& p = phone::platform();
+  Program fixture("fixture");
+  phone::Harness& h = fixture.harness();
   uint64_t n = 0;
   for (auto _ : state) {
-    p.framework().pressKey(0x40);
-    if (++n % 4096 == 0) p.log().clear();
+    h.press(0x40);  // none of the fixture's own keys
+    if (++n % 4096 == 0) h.platform().log().clear();
   }
-  p.reset();
 }
 BENCHMARK(BM_DispatchKeyPress);
 

@@ -7,25 +7,30 @@
 
 #include "canvas.h"
 #include "display.h"
+#include "harness.h"
 #include "platform.h"
 
 namespace {
 
-using phone::platform;
+// A platform just switched on, with no program: the drawing calls alone.
+struct Screen {
+  phone::Harness harness{phone::platform()};
+  phone::Display& display = harness.platform().display();
+};
 
-void reportPixels(benchmark::State& state, uint64_t before) {
-  const double pixels = double(platform().display().pixelsWritten() - before);
+void reportPixels(benchmark::State& state, const phone::Display& display, uint64_t before) {
+  const double pixels = double(display.pixelsWritten() - before);
   state.counters["pixels/s"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate);
 }
 
 void BM_CanvasFullScreenFill(benchmark::State& state) {
-  platform().reset();
-  const UIS_DIALOG_T canvas = platform().canvas().create();
+  Screen screen;
+  const UIS_DIALOG_T canvas = screen.harness.platform().canvas().create();
   UIS_CanvasSetFillColor(COLOR_T{0x78, 0x78, 0xFF, 0});
-  const uint64_t before = platform().display().pixelsWritten();
+  const uint64_t before = screen.display.pixelsWritten();
   for (auto _ : state)
     UIS_CanvasFillRect(GRAPHIC_POINT(0, 0), GRAPHIC_POINT(175, 219), canvas);
-  reportPixels(state, before);
+  reportPixels(state, screen.display, before);
 }
 BENCHMARK(BM_CanvasFullScreenFill);
 
@@ -40,7 +45,7 @@ struct Surface {
 };
 
 void BM_SurfaceFullScreenFill(benchmark::State& state) {
-  platform().reset();
+  Screen screen;
   Surface s;
   AhiDrawSurfDstSet(s.ctx, s.draw, 0);
   AhiDrawBrushFgColorSet(s.ctx, 0x52AB);
@@ -54,16 +59,16 @@ void BM_SurfaceFullScreenFill(benchmark::State& state) {
 BENCHMARK(BM_SurfaceFullScreenFill);
 
 void BM_SurfaceCopyToDisplay(benchmark::State& state) {
-  platform().reset();
+  Screen screen;
   Surface s;
   AhiDrawSurfSrcSet(s.ctx, s.draw, 0);
   AhiDrawSurfDstSet(s.ctx, s.disp, 0);
   AhiDrawRopSet(s.ctx, AHIROP_SRCCOPY);
   AHIRECT_T all{0, 0, 176, 220};
   AHIPOINT_T origin{0, 0};
-  const uint64_t before = platform().display().pixelsWritten();
+  const uint64_t before = screen.display.pixelsWritten();
   for (auto _ : state) AhiDrawBitBlt(s.ctx, &all, &origin);
-  reportPixels(state, before);
+  reportPixels(state, screen.display, before);
 }
 BENCHMARK(BM_SurfaceCopyToDisplay);
 

@@ -15,9 +15,9 @@ using phone::ProgramStatus;
 using phone::TraceCall;
 
 // Names of the traced calls, in order, that are one of `names`.
-std::vector<std::string> callNames(std::initializer_list<std::string_view> names) {
+std::vector<std::string> callNames(Session& s, std::initializer_list<std::string_view> names) {
   std::vector<std::string> out;
-  for (const TraceCall& c : phone::platform().trace().calls())
+  for (const TraceCall& c : s.platform().trace().calls())
     if (std::find(names.begin(), names.end(), c.name) != names.end()) out.push_back(c.name);
   return out;
 }
@@ -64,10 +64,11 @@ TEST(KavStart, RegistersStartsAndPaintsTheResistorAtLoadState) {
   EXPECT_EQ(fw.timers().size(), 1u);
 
   // Canvas, then the first paint with its fill, then the timer.
-  EXPECT_EQ(callNames({"UIS_CreateColorCanvas", "UIS_CanvasFillRect", "APP_UtilStartCyclicalTimer"})
+  EXPECT_EQ(callNames(s, {"UIS_CreateColorCanvas", "UIS_CanvasFillRect",
+                         "APP_UtilStartCyclicalTimer"})
                 .front(),
             "UIS_CreateColorCanvas");
-  EXPECT_EQ(callNames({"UIS_CanvasFillRect", "APP_UtilStartCyclicalTimer"}).back(),
+  EXPECT_EQ(callNames(s, {"UIS_CanvasFillRect", "APP_UtilStartCyclicalTimer"}).back(),
             "APP_UtilStartCyclicalTimer");
   const auto fills = s.platform().trace().lines({"UIS_CanvasFillRect"});
   ASSERT_FALSE(fills.empty());
@@ -113,42 +114,43 @@ TEST(KavBandsWrap, EveryBandWrapsBothWays) {
   for (int b = 0; b < 6; ++b) {
     SCOPED_TRACE("band " + std::to_string(b));
     ASSERT_EQ(s.setedit(), b);
-    s.press(kUp);
+    s.press(KEY_UP);
     EXPECT_EQ(s.sett()[b], largest[b]);
-    s.press(kDown);
+    s.press(KEY_DOWN);
     EXPECT_EQ(s.sett()[b], 0);
-    for (int i = 0; i < largest[b]; ++i) s.press(kDown);
+    for (int i = 0; i < largest[b]; ++i) s.press(KEY_DOWN);
     EXPECT_EQ(s.sett()[b], largest[b]);
-    s.press(kDown);
+    s.press(KEY_DOWN);
     EXPECT_EQ(s.sett()[b], 0);
-    s.press(kRight);
+    s.press(KEY_RIGHT);
   }
   EXPECT_EQ(s.setedit(), 0) << "right from band 5 selects band 0";
-  s.press(kLeft);
+  s.press(KEY_LEFT);
   EXPECT_EQ(s.setedit(), 5) << "left from band 0 selects band 5";
   for (int b = 0; b < 6; ++b) EXPECT_EQ(s.sett()[b], 0);
 }
 
 TEST(KavMenu, HighlightWrapsAndLeavesTheBandsAlone) {
   KavSession s;
-  s.press(kMenu);
+  s.press(KEY_SOFT_LEFT);
   ASSERT_EQ(s.flag("OnMenu"), 1);
-  s.press(kUp);
+  s.press(KEY_UP);
   EXPECT_EQ(s.setmenu(), 2);
-  s.press(kDown);
+  s.press(KEY_DOWN);
   EXPECT_EQ(s.setmenu(), 0);
-  s.press({kDown, kDown});
+  s.press({KEY_DOWN, KEY_DOWN});
   EXPECT_EQ(s.setmenu(), 2);
   for (int b = 0; b < 6; ++b) EXPECT_EQ(s.sett()[b], 0);
   // Closed and opened again: the menu keeps its highlight.
-  s.press({kMenu, kMenu});
+  s.press({KEY_SOFT_LEFT, KEY_SOFT_LEFT});
   EXPECT_EQ(s.setmenu(), 2);
 }
 
 TEST(KavMenu, KeysWithTheMenuOpenRedrawOnlyTheSoftKeyLineAndTheMenu) {
   KavSession s;
-  s.press(kMenu);
-  for (uint8_t key : {kUp, kDown, kLeft, kRight, kLight, uint8_t(0x41)}) {
+  s.press(KEY_SOFT_LEFT);
+  const uint8_t keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_LIGHT, kNoKey};
+  for (uint8_t key : keys) {
     s.platform().trace().clear();
     s.press(key);
     int drawn = 0;
@@ -172,27 +174,27 @@ TEST(KavOverlays, EachOpensFromItsItemAndClosesToTheSameScreen) {
   for (const Item& item : {Item{0, "Write"}, Item{1, "About"}, Item{2, "ExitMenu"}}) {
     SCOPED_TRACE(item.flag);
     KavSession s;
-    s.press({kDown, kRight, kUp, kUp});  // some band colours
+    s.press({KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP});  // some band colours
     const auto before = s.display().frame();
-    s.press(kMenu);
-    for (int i = 0; i < item.downs; ++i) s.press(kDown);
-    s.press(kSelect);
+    s.press(KEY_SOFT_LEFT);
+    for (int i = 0; i < item.downs; ++i) s.press(KEY_DOWN);
+    s.press(KEY_SELECT);
     EXPECT_EQ(s.flag(item.flag), 1);
     EXPECT_EQ(s.flag("OnMenu"), 0);
     EXPECT_NE(s.display().frame(), before);
     // The closed menu is gone from under the overlay: its place is background again.
     for (int y = 171; y < 208; ++y)
       for (int x = 0; x <= 62; ++x) ASSERT_EQ(s.pixel(x, y), before.pixel(x, y)) << x << "," << y;
-    s.press(kSelect);
+    s.press(KEY_SELECT);
     EXPECT_EQ(s.flag(item.flag), 0);
     EXPECT_TRUE(s.framework().running());
     EXPECT_EQ(s.display().frame(), before);
   }
 }
 
-std::vector<std::string> exitCalls() {
-  return callNames({"PFprintf", "APP_UtilStopTimer", "APP_UtilUISDialogDelete", "APP_Exit",
-                    "LdrUnloadELF", "APP_ConsumeEv"});
+std::vector<std::string> exitCalls(Session& s) {
+  return callNames(s, {"PFprintf", "APP_UtilStopTimer", "APP_UtilUISDialogDelete", "APP_Exit",
+                       "LdrUnloadELF", "APP_ConsumeEv"});
 }
 
 const std::vector<std::string> kExitSequence = {"PFprintf", "APP_UtilStopTimer",
@@ -200,10 +202,10 @@ const std::vector<std::string> kExitSequence = {"PFprintf", "APP_UtilStopTimer",
                                                 "LdrUnloadELF"};
 
 TEST(KavExit, YesEndsTheProgram) {
-  for (uint8_t move : {kLeft, kRight}) {
-    for (uint8_t select : {kSelect, kSoft2}) {
+  for (uint8_t move : {KEY_LEFT, KEY_RIGHT}) {
+    for (uint8_t select : {KEY_SELECT, KEY_SOFT_RIGHT}) {
       KavSession s;
-      s.press({kMenu, kDown, kDown, kSelect});
+      s.press({KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_SELECT});
       ASSERT_EQ(s.flag("ExitMenu"), 1);
       s.press(move);
       ASSERT_EQ(s.flag("ExitOkNo"), 1);
@@ -213,10 +215,10 @@ TEST(KavExit, YesEndsTheProgram) {
       s.press(select);
       std::vector<std::string> expected = {"PFprintf"};  // the key's own line
       expected.insert(expected.end(), kExitSequence.begin(), kExitSequence.end());
-      EXPECT_EQ(exitCalls(), expected) << "the key event is not consumed";
+      EXPECT_EQ(exitCalls(s), expected) << "the key event is not consumed";
       EXPECT_EQ(s.debugSince(lines),
                 (std::vector<std::string>{
-                    std::string("TARVIK - KeyPress = 0x") + (select == kSelect ? "3d" : "f"),
+                    std::string("TARVIK - KeyPress = 0x") + (select == KEY_SELECT ? "3d" : "f"),
                     "TARVIK - Exit"}));
       EXPECT_EQ(s.platform().trace().lines({"APP_UtilUISDialogDelete"}).front().rfind(
                     "APP_UtilUISDialogDelete(" + std::to_string(canvas) + ",", 0),
@@ -231,22 +233,22 @@ TEST(KavExit, YesEndsTheProgram) {
 
 TEST(KavExit, SelectRightAwayKeepsTheProgram) {
   KavSession s;
-  s.press({kMenu, kDown, kDown, kSelect, kSelect});
+  s.press({KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_SELECT, KEY_SELECT});
   EXPECT_TRUE(s.framework().running());
   EXPECT_EQ(s.flag("ExitMenu"), 0);
   // Left then right is back on "No".
-  s.press({kMenu, kSelect, kLeft, kRight, kSelect});
+  s.press({KEY_SOFT_LEFT, KEY_SELECT, KEY_LEFT, KEY_RIGHT, KEY_SELECT});
   EXPECT_TRUE(s.framework().running());
 }
 
 TEST(KavExit, DestroyAppRunsTheExitSequence) {
   KavSession s;
-  s.press({kMenu, kDown});  // in any mode
+  s.press({KEY_SOFT_LEFT, KEY_DOWN});  // in any mode
   const UIS_DIALOG_T canvas = s.framework().record()->dialog;
   const size_t lines = s.debugLines().size();
   s.platform().trace().clear();
   s.framework().destroy();
-  EXPECT_EQ(exitCalls(), kExitSequence);
+  EXPECT_EQ(exitCalls(s), kExitSequence);
   EXPECT_EQ(s.debugSince(lines), std::vector<std::string>{"TARVIK - Exit"});
   EXPECT_FALSE(s.platform().canvas().valid(canvas));
   EXPECT_TRUE(s.framework().timers().empty());
@@ -255,8 +257,9 @@ TEST(KavExit, DestroyAppRunsTheExitSequence) {
 
 // A paint without the background fill leaves the same screen as a fresh full paint.
 TEST(KavScreen, PaintWithoutFillLeavesNoStaleMarkerOrName) {
-  std::vector<uint8_t> keys = {kDown, kDown, kDown, kRight, kUp, kRight, kRight, kRight,
-                               kUp,   kRight, kDown, kLeft, kLeft, kLeft};
+  std::vector<uint8_t> keys = {KEY_DOWN,  KEY_DOWN,  KEY_DOWN,  KEY_RIGHT, KEY_UP,
+                               KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_UP,    KEY_RIGHT,
+                               KEY_DOWN,  KEY_LEFT,  KEY_LEFT,  KEY_LEFT};
   KavSession a;
   for (uint8_t k : keys) a.press(k);
   const auto drawn = a.display().frame();
@@ -276,7 +279,7 @@ TEST(KavScreen, PaintWithoutFillLeavesNoStaleMarkerOrName) {
   KavSession b;
   std::copy(sett, sett + 6, b.sett());
   b.setedit() = setedit;
-  b.press(0x41);  // unhandled: a full paint with fill
+  b.press(kNoKey);  // unhandled: a full paint with fill
   EXPECT_TRUE(b.display().frame() == drawn);
 }
 
@@ -294,7 +297,7 @@ TEST(KavTimer, TickRedrawsOnlyTheSoftKeyLine) {
 
 TEST(KavTimer, TickWithTheMenuOpenRedrawsTheMenuWithItsHighlight) {
   KavSession s;
-  s.press({kMenu, kDown});
+  s.press({KEY_SOFT_LEFT, KEY_DOWN});
   const auto before = s.display().frame();
   const Rgb bar = s.pixel(40, 190);  // item 1's highlight bar
   s.mark(40, 190, {255, 0, 255});
@@ -312,14 +315,14 @@ TEST(KavTimer, TickWithTheMenuOpenRedrawsTheMenuWithItsHighlight) {
 TEST(KavTimer, BacklightKeyTogglesAndEveryTickAppliesIt) {
   KavSession s;
   s.platform().trace().clear();
-  s.press(kLight);
+  s.press(KEY_LIGHT);
   EXPECT_EQ(s.flag("state"), 0);
   s.framework().advance(2000);
   EXPECT_EQ(s.platform().trace().lines({"UIS_CanvasSetBackLight"}),
             (std::vector<std::string>{"UIS_CanvasSetBackLight(0)", "UIS_CanvasSetBackLight(0)",
                                       "UIS_CanvasSetBackLight(0)"}));
   EXPECT_FALSE(s.display().backlight());
-  s.press(kLight);
+  s.press(KEY_LIGHT);
   EXPECT_EQ(s.flag("state"), 1);
   EXPECT_TRUE(s.display().backlight());
 }

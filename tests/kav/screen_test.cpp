@@ -53,11 +53,11 @@ TEST(KavScreen, StartScreenShowsTheResistorInItsLoadColours) {
 
 TEST(KavScreen, MarkersFollowTheSelectedBandAndANoBandIsInvisible) {
   KavSession s;
-  s.press({kUp, kLeft});  // band 0 "[no]", band 5 selected
+  s.press({KEY_UP, KEY_LEFT});  // band 0 "[no]", band 5 selected
   for (int x = 133; x <= 143; ++x) EXPECT_EQ(s.pixel(x, 25), kYellow) << x;
   for (int x = 33; x <= 43; ++x) EXPECT_EQ(s.pixel(x, 71), kBlack) << x;
   for (int x = 33; x <= 43; ++x) EXPECT_EQ(s.pixel(x, 47), kBody) << x;
-  s.press({kUp});  // band 5 at "[no]" as well
+  s.press({KEY_UP});  // band 5 at "[no]" as well
   for (int x = 133; x <= 143; ++x) EXPECT_EQ(s.pixel(x, 30), kBody) << x;
 }
 
@@ -65,45 +65,45 @@ TEST(KavScreen, MarkersFollowTheSelectedBandAndANoBandIsInvisible) {
 TEST(KavScreenGolden, MainScreenWithBandSettings) {
   {
     KavSession s;  // yellow violet black brown gold [no]: 4,7 K, 5 %; "gold" selected
-    s.press({kDown, kDown, kDown, kDown, kRight, kUp, kUp, kUp, kRight, kRight, kDown, kRight,
-             kUp, kUp, kUp, kRight, kUp, kLeft});
+    s.press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT,
+             KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_UP, KEY_LEFT});
     expectGolden("kav_main_bands_1");
   }
   {
     KavSession s;  // [no] white white sliver sliver white; "sliver" of the multiplier selected
-    s.press({kUp, kRight, kUp, kRight, kUp, kRight, kUp, kRight, kUp, kUp, kRight, kUp, kUp,
-             kLeft, kLeft});
+    s.press({KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP,
+             KEY_UP, KEY_RIGHT, KEY_UP, KEY_UP, KEY_LEFT, KEY_LEFT});
     expectGolden("kav_main_bands_2");
   }
 }
 
 TEST(KavScreenGolden, MenuOpen) {
   KavSession s;
-  s.press({kDown, kMenu, kDown});
+  s.press({KEY_DOWN, KEY_SOFT_LEFT, KEY_DOWN});
   expectGolden("kav_menu");
 }
 
 TEST(KavScreenGolden, ResultWindow) {
   KavSession s;
-  s.press({kDown, kDown, kDown, kDown, kRight, kUp, kUp, kUp, kRight, kRight, kDown, kRight,
-           kUp, kUp, kUp, kMenu, kSelect});
+  s.press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT,
+           KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_UP, KEY_SOFT_LEFT, KEY_SELECT});
   ASSERT_EQ(s.flag("Write"), 1);
   expectGolden("kav_result");
 }
 
 TEST(KavScreenGolden, AboutBox) {
   KavSession s;
-  s.press({kMenu, kDown, kSelect});
+  s.press({KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT});
   ASSERT_EQ(s.flag("About"), 1);
   expectGolden("kav_about");
 }
 
 TEST(KavScreenGolden, ExitConfirmation) {
   KavSession s;
-  s.press({kMenu, kUp, kSelect});
+  s.press({KEY_SOFT_LEFT, KEY_UP, KEY_SELECT});
   ASSERT_EQ(s.flag("ExitMenu"), 1);
   expectGolden("kav_exit_no");
-  s.press(kLeft);
+  s.press(KEY_LEFT);
   expectGolden("kav_exit_yes");
 }
 

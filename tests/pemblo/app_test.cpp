@@ -50,7 +50,7 @@ const Mode kModes[] = {Mode::Plain, Mode::Menu, Mode::ExitConfirmation, Mode::Ab
 void enter(Pemblo& p, Mode m) {
   switch (m) {
     case Mode::Plain: break;
-    case Mode::Menu: p.key(kMenu); break;
+    case Mode::Menu: p.press(KEY_SOFT_LEFT); break;
     case Mode::ExitConfirmation: p.choose(kExit); break;
     case Mode::About: p.choose(kAbout); break;
     case Mode::Error: p.choose(kDelete); break;  // on a one-record file
@@ -91,14 +91,14 @@ TEST(App, StartsInEitherLanguageWithAMissingFile) {
 TEST(App, PagesThroughTwentyFiveRecords) {
   Pemblo p(join(numbered(25)));
   for (uint32_t s = 2; s <= 25; ++s) {
-    p.key(kDown);
+    p.press(KEY_DOWN);
     ASSERT_EQ(p.selected(), s);
     EXPECT_EQ(p.pg(), (s - 1) / 12);
     EXPECT_EQ(p.buf(), "R" + std::to_string(s));
   }
-  p.key(kDown);
+  p.press(KEY_DOWN);
   EXPECT_EQ(p.selected(), 1u);
-  p.key(kUp);
+  p.press(KEY_UP);
   EXPECT_EQ(p.pg(), 2);
   EXPECT_EQ(p.set(), 1);
 }
@@ -110,14 +110,14 @@ TEST(App, DeletingTheOnlyRecordIsRefusedWithTheErrorBox) {
   EXPECT_EQ((Flags{0, 0, 0, 1}), flags(p));
   EXPECT_EQ(p.list(), "+1 only");
   EXPECT_EQ(count(p, "DL_FsWriteFile"), 0u);
-  p.key(kSelect);
+  p.press(KEY_SELECT);
   EXPECT_EQ((Flags{0, 0, 0, 0}), flags(p));
   EXPECT_EQ(p.list(), "+1 only");
 }
 
 TEST(App, DeletingRecordThreeOfThree) {
   Pemblo p(join({"A", "B", "D"}));
-  p.keys({kDown, kDown});
+  p.press({KEY_DOWN, KEY_DOWN});
   p.choose(kDelete);
   EXPECT_EQ(p.list(), "A\r\nB");
   EXPECT_EQ(p.selected(), 2u);
@@ -127,23 +127,24 @@ TEST(App, DeletingRecordThreeOfThree) {
 
 TEST(App, TheOpenMenuRedrawsOnlyTheSoftKeyLine) {
   Pemblo p(join(numbered(5)));
-  p.key(kDown);
-  p.key(kMenu);
+  p.press(KEY_DOWN);
+  p.press(KEY_SOFT_LEFT);
   EXPECT_EQ(flags(p).onMenu, 1);
-  const std::pair<uint8_t, uint16_t> moves[] = {{kDown, 1}, {kUp, 0}, {kUp, 4}, {kDown, 0},
-                                                {kLeft, 0}, {kRight, 0}, {kLight, 0}};
+  const std::pair<uint8_t, uint16_t> moves[] = {{KEY_DOWN, 1}, {KEY_UP, 0},    {KEY_UP, 4},
+                                                {KEY_DOWN, 0}, {KEY_LEFT, 0},  {KEY_RIGHT, 0},
+                                                {KEY_LIGHT, 0}};
   for (auto [key, item] : moves) {
     p.platform().trace().clear();
-    p.key(key);
+    p.press(key);
     EXPECT_EQ(p.setmenu(), item);
     EXPECT_EQ(fullPaints(p), 0u) << "key " << int(key);
     EXPECT_EQ(count(p, "AhiDrawBitBlt"), 1u);
     EXPECT_EQ(count(p, "DL_FsOpenFile"), 0u);  // the list is not read again
     EXPECT_EQ(p.selected(), 2u);
   }
-  p.key(kMenu);  // closes; the menu opens again on the item it closed on
+  p.press(KEY_SOFT_LEFT);  // closes; the menu opens again on the item it closed on
   EXPECT_EQ(flags(p).onMenu, 0);
-  p.keys({kMenu, kDown, kDown, kDown, kSelect, kSelect, kMenu});
+  p.press({KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SELECT, KEY_SELECT, KEY_SOFT_LEFT});
   EXPECT_EQ(p.setmenu(), kAbout);
 }
 
@@ -152,7 +153,7 @@ TEST(App, TheRedEndKeyEndsTheProgramFromEveryMode) {
     Pemblo p(kDefault);
     enter(p, m);
     p.platform().trace().clear();
-    p.key(kEnd);
+    p.press(KEY_END);
     EXPECT_FALSE(p.running());
     EXPECT_EQ(count(p, "APP_Exit"), 1u);
     EXPECT_EQ(count(p, "DRM_ClearResource"), 1u);
@@ -167,13 +168,13 @@ TEST(App, ExitConfirmationNeedsYes) {
   p.choose(kExit);
   EXPECT_EQ((Flags{0, 1, 0, 0}), flags(p));
   EXPECT_EQ(p.var<UINT8>("ExitOkNo"), 0);
-  p.key(kSelect);  // "No" is highlighted
+  p.press(KEY_SELECT);  // "No" is highlighted
   EXPECT_TRUE(p.running());
   EXPECT_EQ((Flags{0, 0, 0, 0}), flags(p));
   p.choose(kExit);
-  p.keys({kRight, kLeft, kRight});
+  p.press({KEY_RIGHT, KEY_LEFT, KEY_RIGHT});
   EXPECT_EQ(p.var<UINT8>("ExitOkNo"), 1);
-  p.key(kSoft2);
+  p.press(KEY_SOFT_RIGHT);
   EXPECT_FALSE(p.running());
 }
 
@@ -182,12 +183,12 @@ TEST(App, SideKeysAndTheMenuKeyOverADialog) {
     Pemblo p;
     enter(p, m);
     Flags before = flags(p);
-    p.keys({kLeft, kRight, kLeft});
+    p.press({KEY_LEFT, KEY_RIGHT, KEY_LEFT});
     EXPECT_EQ(flags(p), before);
     EXPECT_EQ(p.var<UINT8>("ExitOkNo"), 0);
     if (m == Mode::About || m == Mode::Error) {  // the menu key only repaints
       p.platform().trace().clear();
-      p.key(kMenu);
+      p.press(KEY_SOFT_LEFT);
       EXPECT_EQ(flags(p), before);
       EXPECT_EQ(fullPaints(p), 1u);
     }
@@ -223,16 +224,16 @@ TEST(App, StateEntriesOfAnotherKindDoNothing) {
 TEST(App, WithoutACanvasNothingIsDrawnAndTheFileIsSafe) {
   Pemblo p(Options{.list = join({"A", "B", "C"}), .load = false});
   p.platform().canvas().creationFault().failAll(true);
-  p.session().load();
+  p.load();
   ASSERT_TRUE(p.running());
   auto canvas = p.platform().trace().lines({"UIS_CreateColorCanvas"});
   ASSERT_EQ(canvas.size(), 1u);
   EXPECT_TRUE(canvas[0].ends_with(", 0)"));  // no canvas made
   EXPECT_EQ(drawingCalls(p), 0u);
-  p.keys({kDown, kMenu, kDown, kUp, kMenu, kLeft});
+  p.press({KEY_DOWN, KEY_SOFT_LEFT, KEY_DOWN, KEY_UP, KEY_SOFT_LEFT, KEY_LEFT});
   p.repaint();
   p.choose(kAbout);
-  p.key(kSelect);
+  p.press(KEY_SELECT);
   EXPECT_EQ(drawingCalls(p), 0u);
   EXPECT_EQ(p.buf(), "B");  // the editor still gets the selected record
   EXPECT_EQ(p.list(), join({"A", "B", "C"}));
@@ -246,15 +247,15 @@ TEST(App, WithoutACanvasNothingIsDrawnAndTheFileIsSafe) {
 
 TEST(App, Event0x14InTheInitStateAndTheTokenGrantedAgain) {
   Pemblo p(join({"A", "B"}));
-  p.key(kDown);
+  p.press(KEY_DOWN);
   p.framework().changeState(1, p.framework().recordAddress());
   ASSERT_EQ(p.state(), 1u);
   p.platform().trace().clear();
   p.repaint();
   EXPECT_EQ(fullPaints(p), 1u);
-  p.key(kDown);  // keys belong to the main state
+  p.press(KEY_DOWN);  // keys belong to the main state
   EXPECT_EQ(p.selected(), 2u);
-  p.framework().sendEvent(0x1E);
+  p.send(EV_GRANT_TOKEN);
   EXPECT_EQ(p.state(), 2u);
   EXPECT_EQ(count(p, "UIS_CreateColorCanvas"), 1u);
   EXPECT_NE(p.framework().record()->dialog, 0u);

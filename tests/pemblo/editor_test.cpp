@@ -122,9 +122,9 @@ TEST(Editor, BackLeavesFileAndSelection) {
 
 TEST(Editor, CanvasAndEditorAreHandedOverOnTheWayInAndOut) {
   Pemblo p(join({"A", "B", "C"}));
-  p.key(kMenu);
+  p.press(KEY_SOFT_LEFT);
   p.platform().trace().clear();
-  p.key(kSelect);  // "Edit line"
+  p.press(KEY_SELECT);  // "Edit line"
   auto in = names(p);
   auto del = indexOf(in, "APP_UtilUISDialogDelete");
   auto change = indexOf(in, "APP_UtilChangeState");

@@ -122,10 +122,10 @@ TEST(Faults, TheFirstCountWritesTheDefaultContentWholeOrNotAtAll) {
     for (uint64_t n = 1; n <= 3; ++n) {
       Pemblo p(Options{.load = false});
       p.platform().files().fault(FileOp(op)).failAt(n);
-      p.session().load();
+      p.load();
       std::string now = p.list();
       EXPECT_TRUE(now.empty() || now == kDefault);
-      EXPECT_FALSE(std::filesystem::exists(p.session().dir() / kList) && now.empty())
+      EXPECT_FALSE(std::filesystem::exists(p.dir() / kList) && now.empty())
           << "an empty list file was left behind";
       EXPECT_EQ(p.len(), 1);
       EXPECT_EQ(p.var<UINT32>("base_size"), now.size());
@@ -146,7 +146,7 @@ TEST(Faults, AnUnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(p.var<UINT32>("base_size"), 0u);
   const std::function<void()> tries[] = {
       [&] { p.choose(kDelete); },  // refused: one record as far as the program knows
-      [&] { p.key(kSelect); },
+      [&] { p.press(KEY_SELECT); },
       [&] {
         p.choose(kEditLine);
         failNextRead();
@@ -188,19 +188,19 @@ TEST(Faults, AnUnwritableDirectoryKeepsTheOldFileAndShowsIt) {
 
 TEST(Faults, AMissingDirectoryIsNeitherMadeNorWrittenInto) {
   Pemblo p(Options{.load = false});
-  std::filesystem::remove_all(p.session().dir());
-  p.session().load();
+  std::filesystem::remove_all(p.dir());
+  p.load();
   ASSERT_TRUE(p.running());
   EXPECT_EQ(p.len(), 1);
   EXPECT_EQ(p.var<UINT32>("base_size"), 0u);
   p.addLine(u"X");
   p.editLine(u"Y");
   p.choose(kDelete);
-  p.key(kSelect);
+  p.press(KEY_SELECT);
   p.repaint();
-  EXPECT_FALSE(std::filesystem::exists(p.session().dir()));
+  EXPECT_FALSE(std::filesystem::exists(p.dir()));
   EXPECT_EQ(p.len(), 1);
-  std::filesystem::create_directories(p.session().dir());  // for the session's clean-up
+  std::filesystem::create_directories(p.dir());  // for the session's clean-up
 }
 
 TEST(Faults, AFileThatChangedSinceTheLastCountIsNotCutBlindly) {

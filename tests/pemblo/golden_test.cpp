@@ -49,23 +49,23 @@ TEST(Golden, Screens) {
   const Screen screens[] = {
       {"pemblo_default_en", "en", std::nullopt, {}},
       {"pemblo_default_ru", "#ru", std::nullopt, {}},
-      {"pemblo_page_en", "en", en, {kDown, kDown}},
-      {"pemblo_page_ru", "#ru", ru, {kDown, kDown}},
-      {"pemblo_last_page_en", "en", en, {kUp}},
-      {"pemblo_last_page_ru", "#ru", ru, {kUp}},
-      {"pemblo_menu_en", "en", en, {kDown, kMenu, kDown, kDown}},
-      {"pemblo_menu_ru", "#ru", ru, {kDown, kMenu, kDown, kDown}},
-      {"pemblo_exit_en", "en", en, {kMenu, kUp, kSelect, kLeft}},
-      {"pemblo_exit_ru", "#ru", ru, {kMenu, kUp, kSelect}},
-      {"pemblo_about_en", "en", en, {kMenu, kUp, kUp, kSelect}},
-      {"pemblo_about_ru", "#ru", ru, {kMenu, kUp, kUp, kSelect}},
-      {"pemblo_error_en", "en", std::nullopt, {kMenu, kDown, kSelect}},
-      {"pemblo_error_ru", "#ru", "\xC8\xE2\xE0\xED", {kMenu, kDown, kSelect}},
+      {"pemblo_page_en", "en", en, {KEY_DOWN, KEY_DOWN}},
+      {"pemblo_page_ru", "#ru", ru, {KEY_DOWN, KEY_DOWN}},
+      {"pemblo_last_page_en", "en", en, {KEY_UP}},
+      {"pemblo_last_page_ru", "#ru", ru, {KEY_UP}},
+      {"pemblo_menu_en", "en", en, {KEY_DOWN, KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN}},
+      {"pemblo_menu_ru", "#ru", ru, {KEY_DOWN, KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN}},
+      {"pemblo_exit_en", "en", en, {KEY_SOFT_LEFT, KEY_UP, KEY_SELECT, KEY_LEFT}},
+      {"pemblo_exit_ru", "#ru", ru, {KEY_SOFT_LEFT, KEY_UP, KEY_SELECT}},
+      {"pemblo_about_en", "en", en, {KEY_SOFT_LEFT, KEY_UP, KEY_UP, KEY_SELECT}},
+      {"pemblo_about_ru", "#ru", ru, {KEY_SOFT_LEFT, KEY_UP, KEY_UP, KEY_SELECT}},
+      {"pemblo_error_en", "en", std::nullopt, {KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT}},
+      {"pemblo_error_ru", "#ru", "\xC8\xE2\xE0\xED", {KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT}},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.name);
     Pemblo p(Options{.list = s.list, .language = s.language});
-    for (auto k : s.keys) p.key(k);
+    for (auto k : s.keys) p.press(k);
     expectGolden(s.name, true);
   }
 }

@@ -107,12 +107,12 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
     for (int step = 0; step < 60; ++step) {
       std::string what;
       switch (r.below(12)) {
-        case 0: case 1: what = "up"; p.key(kUp); m.up(); break;
-        case 2: case 3: what = "down"; p.key(kDown); m.down(); break;
+        case 0: case 1: what = "up"; p.press(KEY_UP); m.up(); break;
+        case 2: case 3: what = "down"; p.press(KEY_DOWN); m.down(); break;
         case 4:
           what = "delete";
           p.choose(kDelete);
-          if (p.var<UINT8>("Error")) p.key(kSelect);
+          if (p.var<UINT8>("Error")) p.press(KEY_SELECT);
           m.del();
           break;
         case 5: {
@@ -151,11 +151,11 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
         case 10:
           what = "dialogs";
           p.choose(r.chance(50) ? kAbout : kExit);
-          p.keys({kLeft, kRight, kSelect});
+          p.press({KEY_LEFT, KEY_RIGHT, KEY_SELECT});
           break;
         default:
           what = "other keys";
-          p.keys({kMenu, kDown, kMenu, kLight, uint8_t(0x40 + r.below(64))});
+          p.press({KEY_SOFT_LEFT, KEY_DOWN, KEY_SOFT_LEFT, KEY_LIGHT, uint8_t(0x40 + r.below(64))});
           p.repaint();
           break;
       }

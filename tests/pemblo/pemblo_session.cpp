@@ -42,9 +42,9 @@ phone::testing::SessionOptions sessionOptions(const Options& o) {
 
 }  // namespace
 
-Pemblo::Pemblo(Options options) : session_(sessionOptions(options)) {}
+Pemblo::Pemblo(Options options) : Session(sessionOptions(options)) {}
 
-bool Pemblo::listExists() const { return std::filesystem::exists(session_.dir() / kList); }
+bool Pemblo::listExists() const { return std::filesystem::exists(dir() / kList); }
 
 void Pemblo::select(uint32_t s) {
   if (s == 0) throw std::invalid_argument("records count from 1");
@@ -57,13 +57,13 @@ std::u16string Pemblo::bf() { return std::u16string(reinterpret_cast<char16_t*>(
 void Pemblo::call(const char* routine) { var<void()>(routine)(); }
 
 void Pemblo::choose(uint16_t item) {
-  key(kMenu);
+  press(KEY_SOFT_LEFT);
   int guard = 0;
   while (setmenu() != item) {
-    key(kDown);
+    press(KEY_DOWN);
     if (++guard > 10) throw std::runtime_error("menu item out of reach");
   }
-  key(kSelect);
+  press(KEY_SELECT);
 }
 
 bool Pemblo::editorOpen() { return platform().editor().isOpen(); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <phone/app.h>
+#include <phone/keys.h>
 #include <phone/types.h>
 
 #include "session.h"
@@ -16,18 +18,6 @@ namespace pemblo_test {
 
 inline constexpr const char* kList = "BlackList.txt";
 inline constexpr const char* kDefault = "+80501234567 info";
-
-enum Key : uint8_t {
-  kUp = 0x2C,
-  kDown = 0x2D,
-  kLeft = 0x2E,
-  kRight = 0x2F,
-  kMenu = 0x0E,
-  kSoft2 = 0x0F,
-  kSelect = 0x3D,
-  kLight = 0x0A,
-  kEnd = 0x11,
-};
 
 enum Item : uint16_t { kEditLine = 0, kDelete = 1, kAddLine = 2, kAbout = 3, kExit = 4 };
 
@@ -42,22 +32,18 @@ struct Options {
   bool load = true;
 };
 
-class Pemblo {
+class Pemblo : public phone::testing::Session {
  public:
   explicit Pemblo(Options options = {});
   explicit Pemblo(const std::string& list) : Pemblo(Options{.list = list}) {}
 
-  phone::testing::Session& session() { return session_; }
-  phone::Platform& platform() { return session_.platform(); }
-  phone::Framework& framework() { return session_.framework(); }
-
-  std::string list() const { return session_.file(kList); }
-  void setList(const std::string& bytes) { session_.writeFile(kList, bytes); }
+  std::string list() const { return file(kList); }
+  void setList(const std::string& bytes) { writeFile(kList, bytes); }
   bool listExists() const;
 
   template <class T>
   T& var(const char* name) {
-    return session_.sym<T>(name);
+    return sym<T>(name);
   }
   uint8_t len() { return var<UINT8>("len"); }
   uint8_t pg() { return var<UINT8>("pg"); }
@@ -74,10 +60,6 @@ class Pemblo {
   // Calls a routine of the image that takes no arguments.
   void call(const char* routine);
 
-  void key(uint8_t code) { framework().pressKey(code); }
-  void keys(std::initializer_list<uint8_t> codes) {
-    for (auto c : codes) key(c);
-  }
   // Opens the menu, moves its highlight to `item` and chooses it.
   void choose(uint16_t item);
   // The character editor: open it through the menu item, type (when given) and confirm.
@@ -88,10 +70,7 @@ class Pemblo {
   void type(const std::u16string& text);
   void ok();
   void back();
-  void repaint() { framework().sendEvent(0x14); }
-
- private:
-  phone::testing::Session session_;
+  void repaint() { send(EV_REPAINT); }
 };
 
 // The bytes of a text as 16-bit units of the same value (how the program widens its text).

@@ -194,11 +194,11 @@ TEST(Store, RecordsBeyondTheEightBitCountStayUntouched) {
     Pemblo p(join(numbered(n)));
     EXPECT_EQ(p.len(), 255) << n;
     EXPECT_EQ(p.var<UINT32>("file_records"), unsigned(n));
-    p.key(kUp);  // from record 1 to the last record in reach
+    p.press(KEY_UP);  // from record 1 to the last record in reach
     EXPECT_EQ(p.selected(), 255u);
     p.repaint();
     EXPECT_EQ(p.buf(), "R255");
-    p.key(kDown);
+    p.press(KEY_DOWN);
     EXPECT_EQ(p.selected(), 1u);
   }
 }

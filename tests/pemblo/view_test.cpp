@@ -161,13 +161,13 @@ TEST(View, EveryPaintLeavesTheSelectedRecordInBufAndBf) {
   Pemblo p(join({"first", "", std::string("\xC0\xFF\xA8", 3), std::string(60, 'x')}));
   EXPECT_EQ(p.buf(), "first");
   EXPECT_EQ(p.bf(), u"first");
-  p.key(kDown);
+  p.press(KEY_DOWN);
   EXPECT_EQ(p.buf(), "");
   EXPECT_EQ(p.bf(), u"");
-  p.key(kDown);
+  p.press(KEY_DOWN);
   EXPECT_EQ(p.buf(), "\xC0\xFF\xA8");
   EXPECT_EQ(p.bf(), u"\u00C0\u00FF\u00A8");  // one unit per byte, not Unicode
-  p.key(kDown);
+  p.press(KEY_DOWN);
   EXPECT_EQ(p.buf(), std::string(50, 'x'));  // 50 bytes and the terminator, no more
   EXPECT_EQ(p.bf(), std::u16string(50, u'x'));
   EXPECT_EQ(p.var<UINT8>("buf_whole"), 0);

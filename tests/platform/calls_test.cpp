@@ -150,7 +150,7 @@ TEST(Clock, TimeOfDayRunsFromTheStartTimeAndWraps) {
 
 TEST(Clock, HeadlessStartsAtNoon) {
   Session s(SessionOptions{.load = false});
-  platform().reset();
+  s.platform().reset();
   CLK_TIME_T t{};
   DL_ClkGetTime(&t);
   EXPECT_EQ(std::tuple(t.hour, t.minute, t.second), std::tuple(12, 0, 0));
@@ -164,7 +164,8 @@ TEST(Language, WritesTheChosenCode) {
     EXPECT_EQ(DRM_GetCurrentLanguage(area), 0u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(area)), code);
   }
-  EXPECT_THROW(platform().language().set("toolong!"), std::invalid_argument);
+  Session s(SessionOptions{.load = false});
+  EXPECT_THROW(s.platform().language().set("toolong!"), std::invalid_argument);
 }
 
 TEST(Resources, MadeChangedAndCleared) {

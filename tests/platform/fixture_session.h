@@ -15,18 +15,12 @@ enum FixtureKey : uint8_t {
 };
 constexpr uint32_t kProbe = 0x5001;
 
-// Debug lines written from index `from` on.
-inline std::vector<std::string> linesFrom(Session& s, size_t from) {
-  const auto& all = s.debugLines();
-  return {all.begin() + std::min(from, all.size()), all.end()};
-}
-
 // The lines that one action writes.
 template <class F>
 std::vector<std::string> linesOf(Session& s, F&& action) {
   size_t from = s.debugLines().size();
   action();
-  return linesFrom(s, from);
+  return s.debugSince(from);
 }
 
 }  // namespace phone::testing

@@ -1,78 +1,80 @@
-// A test session: a platform just switched on, with one image loaded as the phone would.
+// A test session: one run of the harness with an image of the build loaded as the phone would,
+// its program file in a fresh directory, every platform call traced. At the end the program
+// must hold no memory block.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "clock.h"
 #include "display.h"
 #include "framework.h"
-#include "image/host_image.h"
+#include "harness.h"
 #include "platform.h"
+#include "program_symbols.h"
 
 namespace phone::testing {
 
 struct SessionOptions {
   std::string image = "fixture";  // an image of PHONE_IMAGE_DIR, without ".so"
-  // Directory of the program file (its list file lives there); a fresh temporary directory,
-  // removed at the end, when not given.
-  std::optional<std::filesystem::path> dir;
-  std::string language = "en";  // "en" or "#ru"
-  TimeOfDay clock{};             // time of day at start
+  std::string language = "en";    // "en" or "#ru"
+  TimeOfDay clock{};              // time of day at start
   // Files written into the directory before the image is loaded: name -> bytes.
   std::map<std::string, std::string> files;
   bool load = true;  // false: call load() yourself (after preparing the platform)
+  bool echo = true;  // debug lines to standard error as well
 };
 
 class Session {
  public:
   explicit Session(SessionOptions options = {});
   explicit Session(const std::string& image) : Session(SessionOptions{.image = image}) {}
-  // Destroys a program still running, checks that no memory block is held, resets the
-  // platform and removes the temporary directory.
+  // Ends the run, fails the test when the program still holds a memory block, and removes the
+  // directory.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Loads the image through the framework with the program path "<dir>/<image>.elf".
+  // Loads the image with its program file in dir().
   void load();
 
-  Platform& platform() { return phone::platform(); }
-  Framework& framework() { return phone::platform().framework(); }
-  Display& display() { return phone::platform().display(); }
+  Harness& harness() { return harness_; }
+  Platform& platform() { return harness_.platform(); }
+  Framework& framework() { return harness_.framework(); }
+  Display& display() { return platform().display(); }
 
-  const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path programPath() const;
-  static std::filesystem::path imagePath(const std::string& image);
+  void press(uint8_t key) { harness_.press(key); }
+  void press(std::initializer_list<uint8_t> keys) { harness_.press(keys); }
+  void send(uint32_t event) { harness_.send(event); }
+
+  const std::filesystem::path& dir() const { return dir_.path(); }
 
   // A file of the directory: its bytes ("" when missing), and writing it.
   std::string file(const std::string& name) const;
   void writeFile(const std::string& name, const std::string& bytes) const;
 
-  // A variable or routine of the loaded program by name (dlsym in the image): sym<UINT8>("x"),
+  // A variable or routine of the loaded program by name: sym<UINT8>("x"),
   // sym<UINT16[6]>("sett"), sym<UINT32(EVENT_STACK_T*, APPLICATION_T*)>("paint").
-  // Throws std::runtime_error when no image is loaded or the name is missing.
   template <class T>
   T& sym(const char* name) {
-    auto* image = dynamic_cast<HostImage*>(framework().image());
-    if (!image) throw std::runtime_error(std::string("no host image loaded to look up ") + name);
-    return *image->symbol<T>(name);
+    return symbol<T>(framework(), name);
   }
 
-  // Debug lines written so far (PFprintf and platform diagnostics).
+  // Debug lines written so far (PFprintf and platform diagnostics), and those from index
+  // `from` on.
   const std::vector<std::string>& debugLines();
+  std::vector<std::string> debugSince(size_t from);
   // Memory violations recorded so far.
   const std::vector<std::string>& memoryViolations();
 
  private:
   SessionOptions options_;
-  std::filesystem::path dir_;
-  bool ownDir_ = false;
+  ScratchDir dir_;    // outlives the harness: the platform lets go of its files first
+  Harness harness_;
 };
 
 }  // namespace phone::testing

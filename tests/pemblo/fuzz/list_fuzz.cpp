@@ -21,13 +21,15 @@
 #include <string>
 #include <vector>
 
+#include <phone/app.h>
+#include <phone/keys.h>
+
 #include "editor.h"
 #include "files.h"
 #include "framework.h"
-#include "image/host_image.h"
-#include "language.h"
-#include "memory.h"
+#include "harness.h"
 #include "platform.h"
+#include "program_symbols.h"
 
 namespace {
 
@@ -135,42 +137,44 @@ class PinnedImage {
 };
 #endif
 
+// One input (at least its two length bytes) through the list editor.
 class Run {
  public:
-  Run(const fs::path& dir, const uint8_t* data, size_t size) : dir_(dir), data_(data), size_(size) {}
+  Run(phone::Platform& platform, const fs::path& dir, const uint8_t* data, size_t size)
+      : dir_(dir),
+        data_(data),
+        size_(size),
+        listSize_(std::min<size_t>(data[0] | (data[1] << 8), size - 2)),
+        pos_(2 + listSize_),
+        // The byte after the list file chooses the language the run starts with.
+        harness_(platform, {.language = next() & 1 ? "#ru" : "en", .durable = false}) {}
 
   void go() {
-    if (size_ < 2) return;
-    size_t n = std::min<size_t>(data_[0] | (data_[1] << 8), size_ - 2);
-    std::string list(reinterpret_cast<const char*>(data_ + 2), n);
-    pos_ = 2 + n;
-    auto& p = phone::platform();
-    p.reset();
-    p.files().setDurable(false);
+    std::string list(reinterpret_cast<const char*>(data_ + 2), listSize_);
 #if PEMBLO_FUZZ_PIN_IMAGE
     static PinnedImage pinned;
     pinned.restore();
 #endif
-    p.language().set(next() & 1 ? "#ru" : "en");
     fs::remove(dir_ / "BlackList.txt");
     {
       std::ofstream out(dir_ / "BlackList.txt", std::ios::binary);
       out << list;
     }
-    p.framework().load(fs::path(PHONE_IMAGE_DIR) / "pemblo.so", (dir_ / "pemblo.elf").string());
-    if (!p.framework().running()) fail("did not start", list, "");
+    harness_.load(fs::path(PHONE_IMAGE_DIR) / "pemblo.so", dir_);
+    if (!harness_.running()) fail("did not start", list, "");
     checkState();
-    while (pos_ < size_ && p.framework().running()) step();
-    if (p.framework().running()) p.framework().destroy();
-    if (!p.memory().violations().empty()) fail(p.memory().violations()[0], "", "");
+    while (pos_ < size_ && harness_.running()) step();
+    const std::vector<std::string>& held = harness_.end();
+    if (!held.empty()) fail(held[0], "", "");
   }
 
  private:
   uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
+  phone::Platform& platform() { return harness_.platform(); }
 
   template <class T>
   T& var(const char* name) {
-    return *dynamic_cast<phone::HostImage&>(*phone::platform().framework().image()).symbol<T>(name);
+    return phone::testing::symbol<T>(harness_.framework(), name);
   }
   uint32_t selected() { return var<uint8_t>("pg") * 12u + var<uint8_t>("set"); }
   std::string list() {
@@ -181,31 +185,31 @@ class Run {
   int fired() {
     int n = 0;
     for (int k = 0; k < 4; ++k)
-      if (faultAt_[k] && phone::platform().files().count(phone::FileOp(k)) >= faultAt_[k]) ++n;
+      if (faultAt_[k] && platform().files().count(phone::FileOp(k)) >= faultAt_[k]) ++n;
     return n;
   }
   bool armed() {
     for (int k = 0; k < 4; ++k)
-      if (faultAt_[k] && phone::platform().files().count(phone::FileOp(k)) < faultAt_[k])
+      if (faultAt_[k] && platform().files().count(phone::FileOp(k)) < faultAt_[k])
         return true;
     return false;
   }
-  void key(uint8_t code) { phone::platform().framework().pressKey(code); }
-  bool running() { return phone::platform().framework().running(); }
 
   // Closes the editor, a dialog or the menu without ending the program.
   void plain() {
     // Keys reach only the main state: an editor opened by raw keys is left first.
-    if (phone::platform().editor().isOpen()) phone::platform().editor().back();
-    if (var<uint8_t>("ExitMenu") && var<uint8_t>("ExitOkNo")) key(0x2E);
-    if (var<uint8_t>("ExitMenu") || var<uint8_t>("About") || var<uint8_t>("Error")) key(0x3D);
-    if (var<uint8_t>("OnMenu")) key(0x0E);
+    if (platform().editor().isOpen()) platform().editor().back();
+    if (var<uint8_t>("ExitMenu") && var<uint8_t>("ExitOkNo")) harness_.press(KEY_LEFT);
+    if (var<uint8_t>("ExitMenu") || var<uint8_t>("About") || var<uint8_t>("Error"))
+      harness_.press(KEY_SELECT);
+    if (var<uint8_t>("OnMenu")) harness_.press(KEY_SOFT_LEFT);
   }
   void choose(uint16_t item) {
     plain();
-    key(0x0E);
-    for (int guard = 0; var<uint16_t>("setmenu") != item && guard < 8; ++guard) key(0x2D);
-    key(0x3D);
+    harness_.press(KEY_SOFT_LEFT);
+    for (int guard = 0; var<uint16_t>("setmenu") != item && guard < 8; ++guard)
+      harness_.press(KEY_DOWN);
+    harness_.press(KEY_SELECT);
   }
 
   void checkState() {
@@ -251,24 +255,24 @@ class Run {
     bool shownEmpty = false;
     if (kind == Change::Delete) {
       choose(1);
-      if (var<uint8_t>("Error")) key(0x3D);
+      if (var<uint8_t>("Error")) harness_.press(KEY_SELECT);
     } else {
       choose(kind == Change::Add ? 2 : 0);
-      if (!phone::platform().editor().isOpen()) fail("the editor did not open", before, "");
+      if (!platform().editor().isOpen()) fail("the editor did not open", before, "");
       // The editor starts with the selected record, a byte to a unit of the same value; after
       // a fault while the list was painted, with nothing (the record could not be read).
-      for (char16_t u : phone::platform().editor().text()) shown += char(u);
+      for (char16_t u : platform().editor().text()) shown += char(u);
       shownEmpty = shown != editorText(record);
       if (shownEmpty && !(fired() > firedBefore && shown.empty()))
         fail("the editor did not get the selected record", before, "");
-      if (typed) phone::platform().editor().type(*typed);
-      phone::platform().editor().ok();
+      if (typed) platform().editor().type(*typed);
+      platform().editor().ok();
       if (std::getenv("LIST_FUZZ_DEBUG"))
         std::fprintf(stderr, "after ok: state %u buf '%s' len %d editor open %d\n",
-                     phone::platform().framework().currentState(), &var<char>("buf"),
-                     var<uint8_t>("len"), phone::platform().editor().isOpen());
+                     platform().framework().currentState(), &var<char>("buf"),
+                     var<uint8_t>("len"), platform().editor().isOpen());
     }
-    if (!running()) fail("the program ended", before, "");
+    if (!harness_.running()) fail("the program ended", before, "");
     bool faulted = fired() > firedBefore;
     std::string after = list();
     auto now = records(after);
@@ -327,16 +331,16 @@ class Run {
       std::fprintf(stderr, "op %d: len %d selected %u menu %d exit %d about %d error %d state %u\n",
                    op % 16, var<uint8_t>("len"), selected(), var<uint8_t>("OnMenu"),
                    var<uint8_t>("ExitMenu"), var<uint8_t>("About"), var<uint8_t>("Error"),
-                   phone::platform().framework().currentState());
+                   platform().framework().currentState());
     switch (op % 16) {
-      case 0: key(0x2C); break;
-      case 1: key(0x2D); break;
-      case 2: key(0x2E); break;
-      case 3: key(0x2F); break;
-      case 4: key(0x0E); break;
-      case 5: key(0x3D); break;
-      case 6: key(0x0F); break;
-      case 7: phone::platform().framework().sendEvent(0x14); break;
+      case 0: harness_.press(KEY_UP); break;
+      case 1: harness_.press(KEY_DOWN); break;
+      case 2: harness_.press(KEY_LEFT); break;
+      case 3: harness_.press(KEY_RIGHT); break;
+      case 4: harness_.press(KEY_SOFT_LEFT); break;
+      case 5: harness_.press(KEY_SELECT); break;
+      case 6: harness_.press(KEY_SOFT_RIGHT); break;
+      case 7: harness_.send(EV_REPAINT); break;
       case 8: change(Change::Delete, std::nullopt, ""); break;
       case 9: {
         auto [u, b] = typed();
@@ -352,48 +356,49 @@ class Run {
       case 12: change(Change::Add, std::nullopt, ""); break;
       case 13:
         choose(next() & 1 ? 0 : 2);
-        if (phone::platform().editor().isOpen()) {
-          phone::platform().editor().type(u"never");
-          phone::platform().editor().back();
+        if (platform().editor().isOpen()) {
+          platform().editor().type(u"never");
+          platform().editor().back();
         }
         break;
       case 14: {
         uint8_t code = next();
-        if (code == 0x11 && (op & 0x10) == 0) code = 0x0A;  // end the program only sometimes
-        key(code);
+        // The program ends only sometimes.
+        if (code == KEY_END && (op & 0x10) == 0) code = KEY_LIGHT;
+        harness_.press(code);
         break;
       }
       case 15: {  // the next file operation of a kind fails
         uint8_t f = next();
-        auto& files = phone::platform().files();
+        auto& files = platform().files();
         auto kind = phone::FileOp(f % 4);
         faultAt_[f % 4] = files.count(kind) + 1 + (f >> 2) % 4;
         files.fault(kind).failAt(faultAt_[f % 4] - files.count(kind));
         return;
       }
     }
-    if (running() && !armed()) checkState();
+    if (harness_.running() && !armed()) checkState();
   }
 
   fs::path dir_;
   const uint8_t* data_;
   size_t size_;
-  size_t pos_ = 0;
+  size_t listSize_;
+  size_t pos_;
+  phone::Harness harness_;
   uint64_t faultAt_[4] = {};  // per kind of file operation: the one that fails
 };
 
-fs::path workDir() {
-  static fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "pemblo-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern);
-  }();
-  return dir;
+// One directory for every input of the process.
+const fs::path& workDir() {
+  static const phone::ScratchDir dir("pemblo-fuzz");
+  return dir.path();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Run(workDir(), data, size).go();
+  if (size < 2) return 0;  // not even the list file's length
+  Run(phone::platform(), workDir(), data, size).go();
   return 0;
 }

@@ -1,0 +1,33 @@
+// A program of the build loaded afresh for a benchmark, its debug lines kept off standard error.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+#include "platform.h"
+#include "program_symbols.h"
+
+namespace phone::bench {
+
+class Program {
+ public:
+  // `image`: an image of the build without ".so"; its program file goes into `dir`.
+  explicit Program(const std::string& image,
+                   const std::filesystem::path& dir = std::filesystem::temp_directory_path())
+      : harness_(phone::platform(), {.echo = false}) {
+    harness_.load(std::filesystem::path(PHONE_IMAGE_DIR) / (image + ".so"), dir);
+  }
+
+  Harness& harness() { return harness_; }
+  Platform& platform() { return harness_.platform(); }
+  template <class T>
+  T& sym(const char* name) {
+    return testing::symbol<T>(harness_.framework(), name);
+  }
+
+ private:
+  Harness harness_;
+};
+
+}  // namespace phone::bench
