@@ -1,14 +1,13 @@
 #include <iostream>
 
 #include "harness.h"
-#include "platform.h"
 #include "run.h"
 
 namespace phone::sim {
 
-bool writeScreenshot(const std::filesystem::path& path, ScreenView& view) {
+bool writeScreenshot(const std::filesystem::path& path, ScreenView& view, Platform& platform) {
   try {
-    view.writePng(path, platform());
+    view.writePng(path, platform);
     return true;
   } catch (const std::exception& e) {
     std::cerr << "phone: " << e.what() << "\n";
@@ -30,7 +29,7 @@ int runHeadless(Harness& harness, const RunOptions& options) {
       return kExitFailure;
     }
   }
-  if (options.screenshot && !writeScreenshot(*options.screenshot, view)) return kExitFailure;
+  if (options.screenshot && !writeScreenshot(*options.screenshot, view, harness.platform())) return kExitFailure;
   harness.end();  // the end of the run closes the program as the phone would
   return kExitOk;
 }

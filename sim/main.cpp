@@ -254,7 +254,7 @@ int run(int argc, char** argv) {
     return fail("cannot load " + options.image.string() + ": " + e.what());
   }
 
-  int status = headless ? runHeadless(harness, options) : runWindow(options);
+  int status = headless ? runHeadless(harness, options) : runWindow(harness, options);
 
   if (!traceFile.empty()) {
     std::ofstream out(traceFile);

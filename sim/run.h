@@ -11,6 +11,7 @@
 
 namespace phone {
 class Harness;
+class Platform;
 }
 
 namespace phone::sim {
@@ -31,10 +32,10 @@ int runHeadless(Harness& harness, const RunOptions& options);
 
 // Runs the loaded program in a window; false from `windowAvailable()` when built without SDL2.
 bool windowAvailable();
-int runWindow(const RunOptions& options);
+int runWindow(Harness& harness, const RunOptions& options);
 
 // Writes what the screen shows (the display, or the character editor over it) at the end of a
 // run or on F12; returns false after one line on standard error.
-bool writeScreenshot(const std::filesystem::path& path, ScreenView& view);
+bool writeScreenshot(const std::filesystem::path& path, ScreenView& view, Platform& platform);
 
 }  // namespace phone::sim

@@ -2,7 +2,6 @@
 // the clock in real time.
 #include <SDL.h>
 
-#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "display.h"
 #include "editor.h"
 #include "framework.h"
+#include "harness.h"
 #include "panel.h"
 #include "platform.h"
 #include "run.h"
@@ -69,7 +69,8 @@ std::filesystem::path screenshotName() {
 
 class Window {
  public:
-  explicit Window(const RunOptions& options) : options_(options), scale_(options.scale) {}
+  Window(Platform& platform, const RunOptions& options)
+      : platform_(platform), options_(options), scale_(options.scale) {}
 
   int run() {
     if (!sdl_.ok) return fail(std::string("cannot open a window: ") + SDL_GetError());
@@ -89,7 +90,7 @@ class Window {
     if (!texture_) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_StartTextInput();
 
-    Platform& platform = phone::platform();
+    Platform& platform = platform_;
     Framework& framework = platform.framework();
     ScriptRunner runner(
         platform, [&](uint32_t ms) { waitUntil_ = SDL_GetTicks64() + ms; },
@@ -128,7 +129,7 @@ class Window {
     }
 
     present();
-    if (options_.screenshot && !writeScreenshot(*options_.screenshot, view_)) return kExitFailure;
+    if (options_.screenshot && !writeScreenshot(*options_.screenshot, view_, platform_)) return kExitFailure;
     // Closing the window closes the program as the phone would.
     if (framework.running()) framework.destroy();
     return kExitOk;
@@ -141,7 +142,7 @@ class Window {
   }
 
   void handle(const SDL_Event& event) {
-    Platform& platform = phone::platform();
+    Platform& platform = platform_;
     if (event.type == SDL_KEYUP) return panel_.release(windowKey(event.key.keysym.sym));
     if (platform.editor().isOpen()) return handleEditor(event);
     if (event.type != SDL_KEYDOWN || event.key.repeat) return;
@@ -160,7 +161,7 @@ class Window {
   // text here, not zoom), the editing keys repeat as the host's keyboard does, Enter or F2
   // (the right soft key) confirms, Esc goes back; F1 does nothing.
   void handleEditor(const SDL_Event& event) {
-    Editor& editor = phone::platform().editor();
+    Editor& editor = platform_.editor();
     panel_.stopRepeat();
     if (event.type == SDL_TEXTINPUT) {
       std::u16string text;
@@ -216,12 +217,12 @@ class Window {
 
   void screenshot() {
     const std::filesystem::path name = screenshotName();
-    if (writeScreenshot(name, view_)) std::cerr << "phone: screenshot " << name.string() << "\n";
+    if (writeScreenshot(name, view_, platform_)) std::cerr << "phone: screenshot " << name.string() << "\n";
   }
 
   // What the screen shows (the frame, or the character editor over it), as the panel shows it.
   void present() {
-    Platform& platform = phone::platform();
+    Platform& platform = platform_;
     const Picture& frame =
         panel_.shown(view_.compose(platform, cursorShown()), platform.display().backlight());
     void* pixels = nullptr;
@@ -242,6 +243,7 @@ class Window {
     SDL_RenderPresent(renderer_.get());
   }
 
+  Platform& platform_;
   const RunOptions& options_;
   int scale_;
   SdlSession sdl_;  // first in, last out: SDL outlives the window's parts
@@ -258,6 +260,8 @@ class Window {
 
 bool windowAvailable() { return true; }
 
-int runWindow(const RunOptions& options) { return Window(options).run(); }
+int runWindow(Harness& harness, const RunOptions& options) {
+  return Window(harness.platform(), options).run();
+}
 
 }  // namespace phone::sim
