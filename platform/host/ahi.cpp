@@ -1,215 +1,274 @@
 #include "ahi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include <phone/ahi.h>
-
 
 namespace phone {
 
 namespace {
 
-// Applies the ternary raster operation bit by bit: bit i of the operation is the result for
-// brush, source and destination bits (P << 2 | S << 1 | D) == i.
-uint16_t applyRop(uint32_t rop, uint16_t p, uint16_t s, uint16_t d) {
-  switch (rop & 0xFF) {
-    case 0xF0: return p;
-    case 0xCC: return s;
-    case 0xAA: return d;
-    default: break;
+// A ternary raster operation with its brush fixed, as four masks: bit b of the result for
+// source bit s and destination bit d is bit b of mask[s << 1 | d]. (Bit i of the operation is
+// the result for brush, source and destination bits (P << 2 | S << 1 | D) == i.) The masks
+// apply the operation to all 16 bits at once, with no per-bit loop.
+class Rop {
+ public:
+  Rop(uint32_t rop, uint16_t brush) {
+    for (int j = 0; j < 4; ++j)
+      mask_[j] = uint16_t((rop >> (j + 4) & 1 ? brush : 0) | (rop >> j & 1 ? ~brush : 0));
   }
-  uint16_t out = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (!(rop >> i & 1)) continue;
-    out |= (i & 4 ? p : ~p) & (i & 2 ? s : ~s) & (i & 1 ? d : ~d);
+  uint16_t operator()(uint16_t s, uint16_t d) const {
+    return uint16_t((mask_[3] & s & d) | (mask_[2] & s & ~d) | (mask_[1] & ~s & d) |
+                    (mask_[0] & ~s & ~d));
   }
-  return out;
-}
+  // True when the result for source s is the same whatever the destination: (*this)(s, 0).
+  bool ignoresDest(uint16_t s) const {
+    return (((mask_[3] ^ mask_[2]) & s) | ((mask_[1] ^ mask_[0]) & uint16_t(~s))) == 0;
+  }
+
+ private:
+  uint16_t mask_[4];
+};
 
 bool ropReadsSource(uint32_t rop) { return ((rop >> 2 ^ rop) & 0x33) != 0; }
-bool ropReadsDest(uint32_t rop) { return ((rop >> 1 ^ rop) & 0x55) != 0; }
 
 const raster::Box kScreen{0, 0, Ahi::kWidth, Ahi::kHeight};
 
 raster::Box box(const AHIRECT_T& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 
-}  // namespace
+// The two surfaces as 5-6-5 pixels, with the same operations, so that each drawing routine is
+// written once and compiled for each surface with its pixel access inlined.
 
-// One surface as 5-6-5 pixels: the drawing surface itself, or the display widened and narrowed.
-class Ahi::Target {
+// The drawing surface: its 5-6-5 pixels as they are.
+class DrawingTarget {
  public:
-  Target(uint32_t id, std::vector<uint16_t>& drawing, Display& display)
-      : drawing_(id == kDrawingSurface ? &drawing : nullptr),
-        display_(id == kDisplaySurface ? &display : nullptr) {}
-  explicit operator bool() const { return drawing_ || display_; }
-
-  uint16_t get(long x, long y) const {
-    return drawing_ ? (*drawing_)[y * kWidth + x] : narrow565(display_->pixel(x, y));
+  explicit DrawingTarget(uint16_t* pixels) : pixels_(pixels) {}
+  uint16_t get(long x, long y) const { return pixels_[y * Ahi::kWidth + x]; }
+  void put(long x, long y, uint16_t c) { pixels_[y * Ahi::kWidth + x] = c; }
+  void fill(long y, long from, long to, uint16_t c) {
+    std::fill(pixels_ + y * Ahi::kWidth + from, pixels_ + y * Ahi::kWidth + to, c);
   }
-  void put(long x, long y, uint16_t c) {
-    if (drawing_)
-      (*drawing_)[y * kWidth + x] = c;
-    else
-      display_->set(x, y, widen565(c));
+  void copy(long y, long from, long to, const uint16_t* src) {
+    std::memcpy(pixels_ + y * Ahi::kWidth + from, src, sizeof(uint16_t) * (to - from));
   }
 
  private:
-  std::vector<uint16_t>* drawing_;
-  Display* display_;
+  uint16_t* pixels_;
 };
 
+// The display: narrowed when read, widened when written.
+class DisplayTarget {
+ public:
+  explicit DisplayTarget(Display& display) : display_(display) {}
+  uint16_t get(long x, long y) const { return narrowPacked(display_.row(int(y))[x]); }
+  void put(long x, long y, uint16_t c) { *display_.run(int(y), int(x), int(x) + 1) = widenByTable(c); }
+  void fill(long y, long from, long to, uint16_t c) {
+    display_.fillPacked(int(y), int(from), int(to), widenByTable(c));
+  }
+  void copy(long y, long from, long to, const uint16_t* src) {
+    display_.show565(int(y), int(from), int(to), src);
+  }
+
+ private:
+  Display& display_;
+};
+
+// A run of a row [from, to) with the operation for source s.
+template <class Target>
+void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint16_t s) {
+  if (rop.ignoresDest(s)) {
+    t.fill(y, from, to, rop(s, 0));
+    return;
+  }
+  for (long x = from; x < to; ++x) t.put(x, y, rop(s, t.get(x, y)));
+}
+
+// A run of a row [from, to) with the operation on source pixels src[0 .. to - from).
+template <class Target>
+void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint32_t code,
+              const uint16_t* src) {
+  if ((code & 0xFF) == (AHIROP_SRCCOPY & 0xFF)) {
+    t.copy(y, from, to, src);
+    return;
+  }
+  for (long x = from; x < to; ++x) t.put(x, y, rop(src[x - from], t.get(x, y)));
+}
+
+// `count` bits (at most 56) of a bit stream from bit `first` on, most significant bit first,
+// at the top of the result. Reads only the bytes that hold them.
+uint64_t bitsAt(const uint8_t* bits, long first, int count) {
+  const int skip = int(first % 8);
+  const uint8_t* byte = bits + first / 8;
+  uint64_t v = 0;
+  for (int got = 0; got < skip + count; got += 8) v |= uint64_t(*byte++) << (56 - got);
+  return (v << skip) & ~(~uint64_t(0) >> count);
+}
+
+}  // namespace
+
 void Ahi::reset() {
-  contexts_.clear();
+  context_.reset();
   drawing_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
 }
 
 uint32_t Ahi::deviceContext(uint32_t device) {
   if (device != 0) return 0;
-  contexts_.try_emplace(kFirstContext);
+  if (!context_) context_.emplace();
   return kFirstContext;
 }
 
-Ahi::Context* Ahi::context(uint32_t id) {
-  auto it = contexts_.find(id);
-  return it == contexts_.end() ? nullptr : &it->second;
-}
-
-const Ahi::Context* Ahi::context(uint32_t id) const {
-  auto it = contexts_.find(id);
-  return it == contexts_.end() ? nullptr : &it->second;
+// Calls draw(target) with the surface as its 5-6-5 target; false for an unknown surface.
+template <class Draw>
+bool Ahi::onTarget(uint32_t surface, Draw&& draw) {
+  if (surface == kDrawingSurface) {
+    DrawingTarget t(drawing_.data());
+    draw(t);
+  } else if (surface == kDisplaySurface) {
+    DisplayTarget t(display_);
+    draw(t);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
   const Context* c = context(ctx);
   if (!c) return false;
-  Target dst(c->dst, drawing_, display_);
-  if (!dst) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  auto plot = [&](long x, long y) {
-    if (area.contains(x, y)) dst.put(x, y, applyRop(c->rop, c->brush, c->brush, dst.get(x, y)));
-  };
   // Shapes have no source: the brush stands in for it, so a source copy draws the brush too.
-  if (points.size() == 1) plot(points[0].x, points[0].y);
-  for (size_t i = 1; i < points.size(); ++i) {
-    long x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
-    // Far-away ends are first brought near the screen, so a wild segment costs little.
-    constexpr long kFar = 1 << 16;
-    auto far = [](long v) { return v < -kFar || v > kFar; };
-    if (far(x1) || far(y1) || far(x2) || far(y2)) {
-      double t0 = 0, t1 = 1;
-      const double dx = double(x2) - x1, dy = double(y2) - y1;
-      const double p[4] = {-dx, dx, -dy, dy};
-      const double q[4] = {x1 + double(kFar), kFar - double(x1), y1 + double(kFar),
-                           kFar - double(y1)};
-      bool outside = false;
-      for (int k = 0; k < 4 && !outside; ++k) {
-        if (p[k] == 0) {
-          outside = q[k] < 0;
-        } else {
-          const double t = q[k] / p[k];
-          if (p[k] < 0) t0 = std::max(t0, t); else t1 = std::min(t1, t);
-          outside = t0 > t1;
+  const Rop rop(c->rop, c->brush);
+  return onTarget(c->dst, [&](auto& t) {
+    auto run = [&](long y, long from, long to) { paintRun(t, y, from, to, rop, c->brush); };
+    if (points.size() == 1) raster::lineRuns(points[0].x, points[0].y, points[0].x, points[0].y, area, run);
+    for (size_t i = 1; i < points.size(); ++i) {
+      long x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
+      // Far-away ends are first brought near the screen, so a wild segment costs little.
+      constexpr long kFar = 1 << 16;
+      auto far = [](long v) { return v < -kFar || v > kFar; };
+      if (far(x1) || far(y1) || far(x2) || far(y2)) {
+        double t0 = 0, t1 = 1;
+        const double dx = double(x2) - x1, dy = double(y2) - y1;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {x1 + double(kFar), kFar - double(x1), y1 + double(kFar),
+                             kFar - double(y1)};
+        bool outside = false;
+        for (int k = 0; k < 4 && !outside; ++k) {
+          if (p[k] == 0) {
+            outside = q[k] < 0;
+          } else {
+            const double r = q[k] / p[k];
+            if (p[k] < 0) t0 = std::max(t0, r); else t1 = std::min(t1, r);
+            outside = t0 > t1;
+          }
         }
+        if (outside) continue;
+        const long nx1 = std::lround(x1 + t0 * dx), ny1 = std::lround(y1 + t0 * dy);
+        x2 = std::lround(x1 + t1 * dx);
+        y2 = std::lround(y1 + t1 * dy);
+        x1 = nx1;
+        y1 = ny1;
       }
-      if (outside) continue;
-      const long nx1 = std::lround(x1 + t0 * dx), ny1 = std::lround(y1 + t0 * dy);
-      x2 = std::lround(x1 + t1 * dx);
-      y2 = std::lround(y1 + t1 * dy);
-      x1 = nx1;
-      y1 = ny1;
+      raster::lineRuns(x1, y1, x2, y2, area, run);
     }
-    raster::line(x1, y1, x2, y2, plot);
-  }
-  return true;
+  });
 }
 
 bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
   const Context* c = context(ctx);
   if (!c) return false;
-  Target dst(c->dst, drawing_, display_);
-  if (!dst) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  for (const AHIRECT_T& r : rects) {
-    const raster::Box b = box(r).cut(area);
-    for (long y = b.y1; y < b.y2; ++y)
-      for (long x = b.x1; x < b.x2; ++x)
-        dst.put(x, y, applyRop(c->rop, c->brush, c->brush, dst.get(x, y)));
-  }
-  return true;
+  const Rop rop(c->rop, c->brush);
+  return onTarget(c->dst, [&](auto& t) {
+    for (const AHIRECT_T& r : rects) {
+      const raster::Box b = box(r).cut(area);
+      if (b.empty()) continue;
+      for (long y = b.y1; y < b.y2; ++y) paintRun(t, y, b.x1, b.x2, rop, c->brush);
+    }
+  });
 }
 
 bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
   const Context* c = context(ctx);
-  if (!c) return false;
-  Target dst(c->dst, drawing_, display_);
-  if (!dst) return false;
+  if (!c || !validSurface(c->dst)) return false;
   const bool readsSource = ropReadsSource(c->rop);
-  const bool readsDest = ropReadsDest(c->rop);
-  Target src(c->src, drawing_, display_);
-  if (readsSource && !src) return false;
+  if (readsSource && !validSurface(c->src)) return false;
 
-  const raster::Box area = box(to).cut(c->clipDst ? kScreen.cut(*c->clipDst) : kScreen);
+  raster::Box area = box(to).cut(c->clipDst ? kScreen.cut(*c->clipDst) : kScreen);
   if (area.empty()) return true;
-  const raster::Box srcArea = c->clipSrc ? kScreen.cut(*c->clipSrc) : kScreen;
   const long dx = long(from.x) - to.x1, dy = long(from.y) - to.y1;
-
-  // The copy of the finished drawing surface to the display, once per screen: straight through.
-  if ((c->rop & 0xFF) == (AHIROP_SRCCOPY & 0xFF) && c->src == kDrawingSurface &&
-      c->dst == kDisplaySurface) {
-    const raster::Box b = area.cut({srcArea.x1 - dx, srcArea.y1 - dy, srcArea.x2 - dx,
-                                    srcArea.y2 - dy});
-    for (long y = b.y1; y < b.y2; ++y) {
-      const uint16_t* row = &drawing_[(y + dy) * kWidth];
-      for (long x = b.x1; x < b.x2; ++x) display_.set(int(x), int(y), widen565(row[x + dx]));
-    }
+  const Rop rop(c->rop, c->brush);
+  if (!readsSource) {
+    onTarget(c->dst, [&](auto& t) {
+      for (long y = area.y1; y < area.y2; ++y) paintRun(t, y, area.x1, area.x2, rop, 0);
+    });
     return true;
   }
 
-  // A copy within one surface reads the source as it was before the copy.
+  // Only pixels whose source lies inside the source clip are drawn.
+  const raster::Box srcArea = c->clipSrc ? kScreen.cut(*c->clipSrc) : kScreen;
+  area = area.cut({srcArea.x1 - dx, srcArea.y1 - dy, srcArea.x2 - dx, srcArea.y2 - dy});
+  if (area.empty()) return true;
+
+  // The source rows as 5-6-5; a copy within one surface reads the source as it was before.
   std::vector<uint16_t> before;
-  if (readsSource && c->src == c->dst) {
+  const uint16_t* source = drawing_.data();
+  if (c->src == kDisplaySurface || c->src == c->dst) {
     before.resize(static_cast<size_t>(kWidth) * kHeight);
-    for (long y = 0; y < kHeight; ++y)
-      for (long x = 0; x < kWidth; ++x) before[y * kWidth + x] = src.get(x, y);
-  }
-  for (long y = area.y1; y < area.y2; ++y) {
-    for (long x = area.x1; x < area.x2; ++x) {
-      uint16_t s = 0;
-      if (readsSource) {
-        const long sx = x + dx, sy = y + dy;
-        if (!srcArea.contains(sx, sy)) continue;  // nothing to copy from there
-        s = before.empty() ? src.get(sx, sy) : before[sy * kWidth + sx];
-      }
-      dst.put(x, y, applyRop(c->rop, c->brush, s, readsDest ? dst.get(x, y) : 0));
+    if (c->src == kDisplaySurface) {
+      for (long y = area.y1 + dy; y < area.y2 + dy; ++y)
+        for (long x = area.x1 + dx; x < area.x2 + dx; ++x)
+          before[y * kWidth + x] = narrowPacked(display_.row(int(y))[x]);
+    } else {
+      before = drawing_;
     }
+    source = before.data();
   }
+  onTarget(c->dst, [&](auto& t) {
+    for (long y = area.y1; y < area.y2; ++y)
+      paintRun(t, y, area.x1, area.x2, rop, c->rop, source + (y + dy) * kWidth + area.x1 + dx);
+  });
   return true;
 }
 
 bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const Context* c = context(ctx);
   if (!c) return false;
-  Target dst(c->dst, drawing_, display_);
-  if (!dst) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  long cellX = at.x;
-  for (const AHICHAR_T& ch : chars) {
-    if (ch.bits) {
-      // Pixel (col, row) is bit width * row + col of the stream, most significant bit first.
-      for (long row = 0; row < ch.height; ++row) {
-        for (long col = 0; col < ch.width; ++col) {
-          const long n = row * ch.width + col;
-          if (!(ch.bits[n / 8] & (0x80 >> (n % 8)))) continue;
-          const long x = cellX + col, y = long(at.y) + row;
-          if (area.contains(x, y))
-            dst.put(x, y, applyRop(c->rop, c->brush, c->foreground, dst.get(x, y)));
+  const Rop rop(c->rop, c->brush);
+  const uint16_t s = c->foreground;
+  const bool plain = rop.ignoresDest(s);
+  const uint16_t value = rop(s, 0);
+  return onTarget(c->dst, [&](auto& t) {
+    long cellX = at.x;
+    for (const AHICHAR_T& ch : chars) {
+      // Pixel (col, row) is bit width * row + col of the stream, most significant bit first:
+      // each row's bits are taken as a mask (at most 56 columns at a time), cut to the clip,
+      // and only its 1 bits are painted.
+      const long colFrom = std::max(0L, area.x1 - cellX);
+      const long colTo = std::min(long(ch.width), area.x2 - cellX);
+      const long rowFrom = std::max(0L, area.y1 - at.y);
+      const long rowTo = std::min(long(ch.height), area.y2 - at.y);
+      if (ch.bits && colFrom < colTo) {
+        for (long row = rowFrom; row < rowTo; ++row) {
+          const long y = at.y + row;
+          for (long col = colFrom; col < colTo; col += 56) {
+            const int count = int(std::min(56L, colTo - col));
+            for (uint64_t mask = bitsAt(ch.bits, row * ch.width + col, count); mask;
+                 mask &= mask - 1) {
+              const long x = cellX + col + 63 - std::countr_zero(mask);
+              if (plain) t.put(x, y, value); else t.put(x, y, rop(s, t.get(x, y)));
+            }
+          }
         }
       }
+      cellX += ch.step;
     }
-    cellX += ch.step;
-  }
-  return true;
+  });
 }
 
 }  // namespace phone

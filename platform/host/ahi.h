@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -45,8 +44,10 @@ class Ahi {
   // Device 0 is the only device: its context (made on first request), its drawing surface.
   uint32_t deviceContext(uint32_t device);
   uint32_t drawingSurface(uint32_t device) const { return device == 0 ? kDrawingSurface : 0; }
-  Context* context(uint32_t id);
-  const Context* context(uint32_t id) const;
+  Context* context(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
+  const Context* context(uint32_t id) const {
+    return id == kFirstContext && context_ ? &*context_ : nullptr;
+  }
   static bool validSurface(uint32_t id) { return id == kDrawingSurface || id == kDisplaySurface; }
 
   // A pixel of the drawing surface (5-6-5).
@@ -64,9 +65,11 @@ class Ahi {
   bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
 
  private:
-  class Target;
+  template <class Draw>
+  bool onTarget(uint32_t surface, Draw&& draw);
+
   Display& display_;
-  std::map<uint32_t, Context> contexts_;
+  std::optional<Context> context_;  // the device's one context, once asked for
   std::vector<uint16_t> drawing_;
 };
 

@@ -25,7 +25,10 @@ bool Canvas::destroy(uint32_t id) { return live_.erase(id) != 0; }
 
 void Canvas::drawLine(uint32_t id, int x1, int y1, int x2, int y2) const {
   if (!valid(id)) return;
-  raster::line(x1, y1, x2, y2, [&](long x, long y) { display_.set(x, y, foreground_); });
+  const raster::Box screen{0, 0, Display::kWidth, Display::kHeight};
+  raster::lineRuns(x1, y1, x2, y2, screen, [&](long y, long from, long to) {
+    display_.fill(int(y), int(from), int(to), foreground_);
+  });
 }
 
 void Canvas::drawRect(uint32_t id, int x1, int y1, int x2, int y2) const {
@@ -43,8 +46,8 @@ void Canvas::fillRect(uint32_t id, int x1, int y1, int x2, int y2) const {
   const int right = std::min(std::max(x1, x2), Display::kWidth - 1);
   const int top = std::max(std::min(y1, y2), 0);
   const int bottom = std::min(std::max(y1, y2), Display::kHeight - 1);
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) display_.set(x, y, fill_);
+  if (left > right) return;
+  for (int y = top; y <= bottom; ++y) display_.fill(y, left, right + 1, fill_);
 }
 
 }  // namespace phone

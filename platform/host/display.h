@@ -1,7 +1,11 @@
 // The phone's 176 x 220 display: one frame of 8-bit red, green, blue.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "picture.h"
 
@@ -17,14 +21,39 @@ class Display {
   void set(int x, int y, Rgb colour) {
     if (!Picture::contains(x, y)) return;
     frame_.set(x, y, colour);
+    mirrored_[y] = false;
     ++written_;
   }
+
+  // Runs of pixels for drawing code; a run lies inside the screen, from `from` up to `to`
+  // (exclusive), and each of its pixels counts as written.
+  // run() gives the row's run for writing.
+  Packed* run(int y, int from, int to) {
+    written_ += static_cast<uint64_t>(to - from);
+    mirrored_[y] = false;
+    return frame_.row(y) + from;
+  }
+  const Packed* row(int y) const { return frame_.row(y); }
+  void fill(int y, int from, int to, Rgb colour) { fillPacked(y, from, to, packRgb(colour)); }
+  void fillPacked(int y, int from, int to, Packed p) { std::fill(run(y, from, to), frame_.row(y) + to, p); }
+  // 5-6-5 pixels widened: the copy of a drawing surface onto the display. The display keeps
+  // the 5-6-5 rows it was last given whole, so a row that is given again unchanged (and was
+  // not drawn on since) is not widened again: the list editor copies its whole surface after
+  // every key, most of it as it was.
+  void show565(int y, int from, int to, const uint16_t* pixels);
+
   // What the screen shows now; screenshots and golden screens read it.
   const Picture& frame() const { return frame_; }
-  void clear() { frame_.fill(Rgb{}); }
+  void clear() {
+    frame_.fill(Rgb{});
+    mirrored_.fill(false);
+  }
   // Puts a whole picture on the screen at once (a test puts back a frame it saved). Not counted
   // in pixelsWritten: no drawing call made it.
-  void show(const Picture& picture) { frame_ = picture; }
+  void show(const Picture& picture) {
+    frame_ = picture;
+    mirrored_.fill(false);
+  }
 
   // Backlight off dims what the window shows, not the frame itself.
   bool backlight() const { return backlight_; }
@@ -37,6 +66,41 @@ class Display {
   Picture frame_;
   bool backlight_ = true;
   uint64_t written_ = 0;
+  // Row y of the frame is exactly mirror_'s row y widened while mirrored_[y].
+  std::vector<uint16_t> mirror_ = std::vector<uint16_t>(size_t(kWidth) * kHeight);
+  std::array<bool, kHeight> mirrored_{};
 };
+
+namespace detail {
+// widen565 split by byte: each of the two bytes of a 5-6-5 colour decides its own bits of the
+// packed result, so two small tables give the widened pixel.
+struct WidenTables {
+  Packed high[256], low[256];
+  constexpr WidenTables() : high(), low() {
+    for (int b = 0; b < 256; ++b) {
+      high[b] = widenPacked(uint16_t(b << 8));
+      low[b] = widenPacked(uint16_t(b));
+    }
+  }
+};
+inline constexpr WidenTables kWiden;
+}  // namespace detail
+
+// widenPacked through the tables.
+inline Packed widenByTable(uint16_t c) { return detail::kWiden.high[c >> 8] | detail::kWiden.low[c & 0xFF]; }
+
+inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
+  written_ += static_cast<uint64_t>(to - from);
+  uint16_t* mirror = &mirror_[static_cast<size_t>(y) * kWidth];
+  const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(to - from);
+  if (mirrored_[y] && std::memcmp(mirror + from, pixels, bytes) == 0) return;
+  Packed* out = frame_.row(y);
+  for (int x = from; x < to; ++x) out[x] = widenByTable(pixels[x - from]);
+  // A row given whole is mirrored from now on; a part keeps a mirrored row mirrored.
+  if (mirrored_[y] || (from == 0 && to == kWidth)) {
+    std::memcpy(mirror + from, pixels, bytes);
+    mirrored_[y] = true;
+  }
+}
 
 }  // namespace phone

@@ -1,51 +1,73 @@
 #include "memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace phone {
 
 Memory::~Memory() { releaseAll(); }
+
+uint32_t Memory::callName() {
+  if (callIndex_ == kNoName) {
+    callIndex_ = uint32_t(calls_.size());
+    calls_.push_back(call_.empty() ? std::string("no call") : call_);
+  }
+  return callIndex_;
+}
 
 Address Memory::alloc(uint32_t size) {
   if (fault_.fails()) return 0;
   const Address block = storage_.allocate(size ? size : 1);
   if (!block) return 0;
   auto bytes = storage_.bytes(block, size ? size : 1);
-  std::fill(bytes.begin(), bytes.end(), uint8_t(0xA5));
-  blocks_.emplace(block, Block{size, call_.empty() ? std::string("no call") : call_});
+  std::memset(bytes.data(), 0xA5, bytes.size());
+  blocks_.push_back({block, size, callName()});
   return block;
 }
 
 void Memory::free(Address block) {
   if (!block) return;
-  auto it = blocks_.find(block);
-  if (it == blocks_.end()) {
+  auto it = std::find_if(blocks_.rbegin(), blocks_.rend(),
+                         [&](const Block& b) { return b.at == block; });
+  if (it == blocks_.rend()) {
     violations_.push_back("suFreeMem of an address that is not a live block");
     return;
   }
   storage_.release(block);
-  blocks_.erase(it);
+  blocks_.erase(std::next(it).base());
+  if (blocks_.empty()) {
+    calls_.clear();
+    callIndex_ = kNoName;
+  }
 }
 
 uint64_t Memory::liveBytes() const {
   uint64_t total = 0;
-  for (const auto& [address, block] : blocks_) total += block.size;
+  for (const Block& block : blocks_) total += block.size;
   return total;
 }
 
+void Memory::beginCall(std::string_view call) {
+  if (call_ == call) return;
+  call_ = call;
+  callIndex_ = kNoName;
+}
+
 void Memory::checkAfter(std::string_view call) {
-  for (auto& [address, block] : blocks_) {
+  for (Block& block : blocks_) {
     if (block.reported) continue;
     block.reported = true;
     violations_.push_back("a block of " + std::to_string(block.size) + " bytes taken in " +
-                          block.call + " is still held after " + std::string(call) +
+                          calls_[block.call] + " is still held after " + std::string(call) +
                           " returned");
   }
 }
 
 void Memory::releaseAll() {
-  for (auto& [address, block] : blocks_) storage_.release(address);
+  for (const Block& block : blocks_) storage_.release(block.at);
   blocks_.clear();
+  calls_.clear();
+  callIndex_ = kNoName;
 }
 
 void Memory::reset() {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "fail_switch.h"
@@ -35,7 +34,7 @@ class Memory {
   FailSwitch& fault() { return fault_; }
 
   // The framework names the top-level call into the program in flight ("" between calls).
-  void beginCall(std::string_view call) { call_ = call; }
+  void beginCall(std::string_view call);
   // After a top-level call returned: each block still held is recorded as a violation once.
   void checkAfter(std::string_view call);
   const std::vector<std::string>& violations() const { return violations_; }
@@ -46,15 +45,25 @@ class Memory {
   void reset();
 
  private:
+  // A live block names the call that took it by its place in calls_; a call's name is kept
+  // once, when its first block is taken, not once a block.
   struct Block {
+    Address at;
     uint32_t size;
-    std::string call;
+    uint32_t call;
     bool reported = false;
   };
+  static constexpr uint32_t kNoName = ~uint32_t(0);
+  uint32_t callName();
+
   Storage& storage_;
-  std::unordered_map<Address, Block> blocks_;
+  // Live blocks in the order they were taken: programs mostly give back the latest first, so
+  // the search for a block starts at the end.
+  std::vector<Block> blocks_;
   std::vector<std::string> violations_;
   std::string call_;
+  std::vector<std::string> calls_;   // names of the calls that took live blocks
+  uint32_t callIndex_ = kNoName;      // call_'s place in calls_, once it has one
   FailSwitch fault_;
 };
 

@@ -28,6 +28,19 @@ constexpr uint16_t narrow565(Rgb c) {
   return static_cast<uint16_t>((c.r & 0xF8) << 8 | (c.g & 0xFC) << 3 | c.b >> 3);
 }
 
+// A picture keeps each pixel packed in one word, 0x00RRGGBB, so that drawing code fills and
+// copies whole words.
+using Packed = uint32_t;
+constexpr Packed packRgb(Rgb c) { return Packed(c.r) << 16 | Packed(c.g) << 8 | c.b; }
+constexpr Rgb unpackRgb(Packed p) {
+  return Rgb{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
+}
+// widen565 and narrow565 on packed pixels.
+constexpr Packed widenPacked(uint16_t c) { return packRgb(widen565(c)); }
+constexpr uint16_t narrowPacked(Packed p) {
+  return static_cast<uint16_t>((p >> 8 & 0xF800) | (p >> 5 & 0x07E0) | (p >> 3 & 0x001F));
+}
+
 // Always the screen's size: an enlarged picture exists only as a file (writePng's scale).
 // A value: copies are independent, equal when every pixel is. The pixels live on the heap, so
 // a picture is cheap to move and safe to keep on the stack.
@@ -43,17 +56,21 @@ class Picture {
     return x >= 0 && y >= 0 && x < kWidth && y < kHeight;
   }
   // (x, y) must be inside the picture.
-  Rgb pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  Rgb pixel(int x, int y) const { return unpackRgb(pixels_[y * kWidth + x]); }
   // Pixels outside the picture are dropped.
   void set(int x, int y, Rgb colour) {
-    if (contains(x, y)) pixels_[y * kWidth + x] = colour;
+    if (contains(x, y)) pixels_[y * kWidth + x] = packRgb(colour);
   }
-  void fill(Rgb colour) { pixels_.assign(pixels_.size(), colour); }
+  void fill(Rgb colour) { pixels_.assign(pixels_.size(), packRgb(colour)); }
+
+  // Row y (inside the picture) packed, for code that reads or writes runs of pixels.
+  Packed* row(int y) { return &pixels_[static_cast<size_t>(y) * kWidth]; }
+  const Packed* row(int y) const { return &pixels_[static_cast<size_t>(y) * kWidth]; }
 
   friend bool operator==(const Picture&, const Picture&) = default;
 
  private:
-  std::vector<Rgb> pixels_;  // row by row from the top left
+  std::vector<Packed> pixels_;  // row by row from the top left
 };
 
 // Writes the picture as an 8-bit RGB PNG with each pixel enlarged to `scale` x `scale`

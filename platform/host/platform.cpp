@@ -14,11 +14,17 @@
 #include "memory.h"
 #include "resources.h"
 #include "trace.h"
+#include "calls/calls.h"
 
 namespace phone {
 
+namespace calls {
+Platform* instancePointer = nullptr;
+}
+
 Platform& Platform::instance() {
   static Platform platform;
+  calls::instancePointer = &platform;
   return platform;
 }
 

@@ -5,6 +5,17 @@
 
 namespace phone::raster {
 
+// A half-open box [x1, x2) x [y1, y2) cut to another; empty when x2 <= x1 or y2 <= y1.
+struct Box {
+  long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool empty() const { return x2 <= x1 || y2 <= y1; }
+  bool contains(long x, long y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
+  Box cut(const Box& o) const {
+    return {x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1, x2 < o.x2 ? x2 : o.x2,
+            y2 < o.y2 ? y2 : o.y2};
+  }
+};
+
 // Every pixel of the segment from (x1, y1) to (x2, y2), both ends included (Bresenham); one
 // pixel when the ends coincide. Straight lines cover exactly the columns or rows between.
 template <typename Plot>
@@ -21,15 +32,40 @@ void line(long x1, long y1, long x2, long y2, Plot&& plot) {
   }
 }
 
-// A half-open box [x1, x2) x [y1, y2) cut to another; empty when x2 <= x1 or y2 <= y1.
-struct Box {
-  long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool empty() const { return x2 <= x1 || y2 <= y1; }
-  bool contains(long x, long y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
-  Box cut(const Box& o) const {
-    return {x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1, x2 < o.x2 ? x2 : o.x2,
-            y2 < o.y2 ? y2 : o.y2};
+// The pixels of line() inside `clip`, each once, as runs along rows: run(y, from, to) covers
+// [from, to). A horizontal segment is one run and costs nothing a pixel to find.
+template <typename Run>
+void lineRuns(long x1, long y1, long x2, long y2, const Box& clip, Run&& run) {
+  const auto lo = [](long a, long b) { return a < b ? a : b; };
+  const auto hi = [](long a, long b) { return a < b ? b : a; };
+  if (y1 == y2) {
+    if (y1 < clip.y1 || y1 >= clip.y2) return;
+    const long from = hi(lo(x1, x2), clip.x1), to = lo(hi(x1, x2) + 1, clip.x2);
+    if (from < to) run(y1, from, to);
+    return;
   }
-};
+  if (x1 == x2) {
+    if (x1 < clip.x1 || x1 >= clip.x2) return;
+    const long to = lo(hi(y1, y2) + 1, clip.y2);
+    for (long y = hi(lo(y1, y2), clip.y1); y < to; ++y) run(y, x1, x1 + 1);
+    return;
+  }
+  // A slanting segment: Bresenham's pixels, those next to each other on a row joined.
+  long row = 0, from = 0, to = 0;
+  line(x1, y1, x2, y2, [&](long x, long y) {
+    if (!clip.contains(x, y)) return;
+    if (y == row && x == to) {
+      ++to;
+    } else if (y == row && x == from - 1) {
+      --from;
+    } else {
+      if (from < to) run(row, from, to);
+      row = y;
+      from = x;
+      to = x + 1;
+    }
+  });
+  if (from < to) run(row, from, to);
+}
 
 }  // namespace phone::raster

@@ -7,7 +7,14 @@
 
 namespace phone::calls {
 
-inline Platform& platform() { return Platform::instance(); }
-inline Trace& trace() { return Platform::instance().trace(); }
+// Set by Platform::instance(). A hidden pointer, so that a call reaches the instance with one
+// load: no call through the PLT, no check of a function's static.
+[[gnu::visibility("hidden")]] extern Platform* instancePointer;
+
+inline Platform& platform() {
+  if (instancePointer) [[likely]] return *instancePointer;
+  return Platform::instance();
+}
+inline Trace& trace() { return platform().trace(); }
 
 }  // namespace phone::calls
