@@ -98,6 +98,9 @@ void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint32_t co
   for (long x = from; x < to; ++x) t.put(x, y, rop(src[x - from], t.get(x, y)));
 }
 
+// A word with its top n bits (0 to 64) set.
+uint64_t topBits(long n) { return n >= 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> n); }
+
 // `count` bits (at most 56) of a bit stream from bit `first` on, most significant bit first,
 // at the top of the result. Reads only the bytes that hold them.
 uint64_t bitsAt(const uint8_t* bits, long first, int count) {
@@ -105,7 +108,15 @@ uint64_t bitsAt(const uint8_t* bits, long first, int count) {
   const uint8_t* byte = bits + first / 8;
   uint64_t v = 0;
   for (int got = 0; got < skip + count; got += 8) v |= uint64_t(*byte++) << (56 - got);
-  return (v << skip) & ~(~uint64_t(0) >> count);
+  return (v << skip) & topBits(count);
+}
+
+// The first `count` bits (1 to 64) of a bit stream at the top of the result, the rest 0. Reads
+// only the bytes that hold them.
+uint64_t bitsAt64(const uint8_t* bits, int count) {
+  uint64_t v = 0;
+  for (int got = 0; got < count; got += 8) v |= uint64_t(*bits++) << (56 - got);
+  return v & topBits(count);
 }
 
 }  // namespace
@@ -253,17 +264,25 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
       const long colTo = std::min(long(ch.width), area.x2 - cellX);
       const long rowFrom = std::max(0L, area.y1 - at.y);
       const long rowTo = std::min(long(ch.height), area.y2 - at.y);
-      if (ch.bits && colFrom < colTo) {
-        for (long row = rowFrom; row < rowTo; ++row) {
-          const long y = at.y + row;
-          for (long col = colFrom; col < colTo; col += 56) {
-            const int count = int(std::min(56L, colTo - col));
-            for (uint64_t mask = bitsAt(ch.bits, row * ch.width + col, count); mask;
-                 mask &= mask - 1) {
-              const long x = cellX + col + 63 - std::countr_zero(mask);
-              if (plain) t.put(x, y, value); else t.put(x, y, rop(s, t.get(x, y)));
-            }
+      if (ch.bits && colFrom < colTo && rowFrom < rowTo) {
+        auto paint = [&](uint64_t mask, long x0, long y) {
+          for (; mask; mask &= mask - 1) {
+            const long x = x0 + 63 - std::countr_zero(mask);
+            if (plain) t.put(x, y, value); else t.put(x, y, rop(s, t.get(x, y)));
           }
+        };
+        const long cells = long(ch.width) * ch.height;
+        if (cells <= 64) {
+          // A small glyph (the fonts' are) is read once: its rows are slices of one word.
+          const uint64_t glyph = bitsAt64(ch.bits, int(cells));
+          const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
+          for (long row = rowFrom; row < rowTo; ++row)
+            paint((glyph << (row * ch.width)) & cols, cellX, at.y + row);
+        } else {
+          for (long row = rowFrom; row < rowTo; ++row)
+            for (long col = colFrom; col < colTo; col += 56)
+              paint(bitsAt(ch.bits, row * ch.width + col, int(std::min(56L, colTo - col))),
+                    cellX + col, at.y + row);
         }
       }
       cellX += ch.step;

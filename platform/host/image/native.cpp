@@ -1,5 +1,6 @@
 #include "native.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <stdexcept>
@@ -15,12 +16,15 @@ NativeStorage::~NativeStorage() {
 Address NativeStorage::allocate(uint32_t size) {
   void* block = std::malloc(size ? size : 1);
   if (!block) return 0;
-  blocks_.insert(addressOf(block));
+  blocks_.push_back(addressOf(block));
   return addressOf(block);
 }
 
 void NativeStorage::release(Address block) {
-  if (blocks_.erase(block)) std::free(pointerTo<void>(block));
+  const auto it = std::find(blocks_.rbegin(), blocks_.rend(), block);
+  if (it == blocks_.rend()) return;
+  blocks_.erase(std::next(it).base());
+  std::free(pointerTo<void>(block));
 }
 
 // Native program code reaches all of the process's memory; only no address is refused.

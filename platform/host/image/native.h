@@ -2,7 +2,7 @@
 // memory is the host's, its routines are called directly.
 #pragma once
 
-#include <unordered_set>
+#include <vector>
 
 #include "image.h"
 
@@ -21,7 +21,8 @@ class NativeStorage final : public Storage {
   std::span<uint8_t> bytes(Address at, size_t size) override;
 
  private:
-  std::unordered_set<Address> blocks_;
+  // Blocks in the order they were taken; programs mostly give back the latest first.
+  std::vector<Address> blocks_;
 };
 
 // An image whose code runs natively: a host image (dlopen) or program code linked into the
