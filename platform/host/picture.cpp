@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,32 +63,56 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
   checkScale(path, scale, "cannot write");
   const int width = Picture::kWidth * scale;
   const int height = Picture::kHeight * scale;
-  std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb p = picture.pixel(x / scale, y / scale);
-      uint8_t* out = &rows[(static_cast<size_t>(y) * width + x) * 3];
-      out[0] = p.r;
-      out[1] = p.g;
-      out[2] = p.b;
-    }
-  }
 
-  // Encoded in memory first so that a file error is reported with the system's cause; the
-  // simplified writer adds no time chunk, so the same picture gives the same bytes.
-  PngImage png;
-  png.image.width = width;
-  png.image.height = height;
-  png.image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png.image, nullptr, &size, 0, rows.data(), 0, nullptr))
-    throw writeError(path, png.image.message);
-  std::vector<uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&png.image, bytes.data(), &size, 0, rows.data(), 0, nullptr))
-    throw writeError(path, png.image.message);
+  // One pass of libpng into memory, so that a file error is reported with the system's cause.
+  // Screens are large areas of few colours, which deflate finds without a row filter. Measured
+  // on the programs' screens (instructions a shot, file size): every filter tried on every row
+  // at level 6, libpng's default, 34M; no filter at level 6, 6-7.5M and smaller files; at level
+  // 3, 3-3.7M and files about one and a half times as large (1.5 to 4 KB); level 1 costs the
+  // same as 3 with larger files. No time chunk is written: the same picture, the same bytes.
+  std::vector<uint8_t> bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw writeError(path, "out of memory");
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw writeError(path, "the PNG encoder failed");
+  }
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        out->insert(out->end(), data, data + size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const Packed* in = picture.row(y / scale);
+    uint8_t* out = row.data();
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      const Rgb p = unpackRgb(in[x]);
+      for (int k = 0; k < scale; ++k, out += 3) {
+        out[0] = p.r;
+        out[1] = p.g;
+        out[2] = p.b;
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw writeError(path, std::strerror(errno));
+  const size_t size = bytes.size();
   const bool written = std::fwrite(bytes.data(), 1, size, file) == size;
   const int writeErrno = errno;
   const bool closed = std::fclose(file) == 0;
