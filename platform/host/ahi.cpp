@@ -50,7 +50,7 @@ class DrawingTarget {
   uint16_t get(long x, long y) const { return pixels_[y * Ahi::kWidth + x]; }
   void put(long x, long y, uint16_t c) { pixels_[y * Ahi::kWidth + x] = c; }
   void fill(long y, long from, long to, uint16_t c) {
-    std::fill(pixels_ + y * Ahi::kWidth + from, pixels_ + y * Ahi::kWidth + to, c);
+    raster::fillRun(pixels_ + y * Ahi::kWidth + from, to - from, c);
   }
   void copy(long y, long from, long to, const uint16_t* src) {
     std::memcpy(pixels_ + y * Ahi::kWidth + from, src, sizeof(uint16_t) * (to - from));
@@ -80,6 +80,10 @@ class DisplayTarget {
 // A run of a row [from, to) with the operation for source s.
 template <class Target>
 void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint16_t s) {
+  if (to - from == 1) {  // a vertical line's pixel, or a slanting line's
+    t.put(from, y, rop(s, t.get(from, y)));
+    return;
+  }
   if (rop.ignoresDest(s)) {
     t.fill(y, from, to, rop(s, 0));
     return;

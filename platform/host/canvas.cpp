@@ -17,11 +17,11 @@ void Canvas::reset() {
 uint32_t Canvas::create() {
   if (creationFault_.fails()) return 0;
   const uint32_t id = next_++;
-  live_.insert(id);
+  live_.push_back(id);
   return id;
 }
 
-bool Canvas::destroy(uint32_t id) { return live_.erase(id) != 0; }
+bool Canvas::destroy(uint32_t id) { return std::erase(live_, id) != 0; }
 
 void Canvas::drawLine(uint32_t id, int x1, int y1, int x2, int y2) const {
   if (!valid(id)) return;

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "display.h"
 #include "fail_switch.h"
@@ -21,7 +22,9 @@ class Canvas {
   uint32_t create();
   FailSwitch& creationFault() { return creationFault_; }
   bool destroy(uint32_t id);
-  bool valid(uint32_t id) const { return id != 0 && live_.contains(id); }
+  bool valid(uint32_t id) const {
+    return id != 0 && std::find(live_.begin(), live_.end(), id) != live_.end();
+  }
 
   void setForeground(Rgb colour) { foreground_ = colour; }
   void setFill(Rgb colour) { fill_ = colour; }
@@ -40,7 +43,7 @@ class Canvas {
  private:
   Display& display_;
   FailSwitch creationFault_;
-  std::set<uint32_t> live_;
+  std::vector<uint32_t> live_;  // a program has one or two: a list is the quickest to search
   uint32_t next_ = kFirstId;
   Rgb foreground_{0, 0, 0};
   Rgb fill_{255, 255, 255};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture.h"
+#include "raster.h"
 
 namespace phone {
 
@@ -35,7 +36,11 @@ class Display {
   }
   const Packed* row(int y) const { return frame_.row(y); }
   void fill(int y, int from, int to, Rgb colour) { fillPacked(y, from, to, packRgb(colour)); }
-  void fillPacked(int y, int from, int to, Packed p) { std::fill(run(y, from, to), frame_.row(y) + to, p); }
+  void fillPacked(int y, int from, int to, Packed p) {
+    Packed* out = run(y, from, to);
+    if (to - from == 1) *out = p;  // a slanting line's pixel: no loop to set up
+    else raster::fillRun(out, to - from, p);
+  }
   // 5-6-5 pixels widened: the copy of a drawing surface onto the display. The display keeps
   // the 5-6-5 rows it was last given whole, so a row that is given again unchanged (and was
   // not drawn on since) is not widened again: the list editor copies its whole surface after
@@ -95,7 +100,8 @@ inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
   const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(to - from);
   if (mirrored_[y] && std::memcmp(mirror + from, pixels, bytes) == 0) return;
   Packed* out = frame_.row(y);
-  for (int x = from; x < to; ++x) out[x] = widenByTable(pixels[x - from]);
+  // Bit replication in plain arithmetic, which the vectorizer widens eight pixels at a time.
+  for (int x = from; x < to; ++x) out[x] = widenPacked(pixels[x - from]);
   // A row given whole is mirrored from now on; a part keeps a mirrored row mirrored.
   if (mirrored_[y] || (from == 0 && to == kWidth)) {
     std::memcpy(mirror + from, pixels, bytes);

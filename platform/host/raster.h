@@ -1,7 +1,9 @@
 // Pixel rules shared by canvas and surface drawing.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace phone::raster {
 
@@ -15,6 +17,22 @@ struct Box {
             y2 < o.y2 ? y2 : o.y2};
   }
 };
+
+// n copies of a pixel (16 or 32 bits) from out on, 32 bytes a step: row fills are most of
+// what a screen costs, and the compiler's own fill goes a pixel at a time.
+template <typename Pixel>
+void fillRun(Pixel* out, long n, Pixel value) {
+  static_assert(sizeof(Pixel) == 2 || sizeof(Pixel) == 4);
+  constexpr long kPerWord = 8 / sizeof(Pixel);
+  uint64_t word = value;
+  for (long k = 1; k < kPerWord; ++k) word = word << (8 * sizeof(Pixel)) | value;
+  long i = 0;
+  for (; i + 4 * kPerWord <= n; i += 4 * kPerWord) {
+    const uint64_t words[4] = {word, word, word, word};
+    std::memcpy(out + i, words, sizeof words);
+  }
+  for (; i < n; ++i) out[i] = value;
+}
 
 // Every pixel of the segment from (x1, y1) to (x2, y2), both ends included (Bresenham); one
 // pixel when the ends coincide. Straight lines cover exactly the columns or rows between.
