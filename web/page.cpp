@@ -11,6 +11,7 @@
 #include <string>
 
 #include "display.h"
+#include "editor_view.h"
 #include "editor.h"
 #include "framework.h"
 #include "harness.h"
@@ -30,11 +31,12 @@ constexpr const char* kFont = "/unifont.hex";  // the editor's glyphs, written b
 
 class PagePhone {
  public:
-  PagePhone(const std::string& language, TimeOfDay timeOfDay, double nowMs)
+  PagePhone(const std::string& language, TimeOfDay timeOfDay, bool realTime, double nowMs)
       : harness_(phone::platform(), {.language = language,
                                      .timeOfDay = timeOfDay,
-                                     .clock = Clock::Mode::Real}),
+                                     .clock = realTime ? Clock::Mode::Real : Clock::Mode::Virtual}),
         view_(kFont),
+        realTime_(realTime),
         last_(nowMs) {
     harness_.load(web::linkedProgram(), kDir);
   }
@@ -50,9 +52,11 @@ class PagePhone {
   }
   void keyUp(WindowKey key) { panel_.release(key); }
 
-  // The clock runs in real time; a held key repeats while the editor does not have the keys.
+  // The clock runs in real time (or stands still, as in headless runs); a held key repeats
+  // while the editor does not have the keys.
   void tick(double nowMs) {
-    if (nowMs > last_ && running()) harness_.advance(static_cast<uint32_t>(nowMs - last_));
+    if (realTime_ && nowMs > last_ && running())
+      harness_.advance(static_cast<uint32_t>(nowMs - last_));
     last_ = std::max(last_, nowMs);
     if (platform().editor().isOpen()) panel_.stopRepeat();
     else if (const auto code = panel_.repeatDue(static_cast<uint64_t>(nowMs)); code && running())
@@ -76,13 +80,15 @@ class PagePhone {
   Harness harness_;
   Panel panel_;
   ScreenView view_;
+  bool realTime_;
   double last_;
   uint8_t rgba_[Picture::kWidth * Picture::kHeight * 4] = {};
 };
 
 std::unique_ptr<PagePhone> phone_;
 std::string error_;
-std::string text_;  // the last text handed to the page
+std::string text_;      // the last text handed to the page
+std::u16string shown_;  // the editor's text as shown
 
 Editor& editor() { return phone_->platform().editor(); }
 
@@ -92,15 +98,15 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* phone_program() { return web::programName(); }
 
-// Starts the program: lang "en" or "ru", the browser's time of day, the page's clock in ms.
-// False with phone_error() telling why.
+// Starts the program: lang "en" or "ru", the time of day at start, whether the phone's clock
+// runs in real time, the page's clock in ms. False with phone_error() telling why.
 EMSCRIPTEN_KEEPALIVE int phone_start(const char* lang, int hour, int minute, int second,
-                                     double nowMs) {
+                                     int realTime, double nowMs) {
   try {
     phone_.reset();
     phone_ = std::make_unique<PagePhone>(
         std::string(lang) == "ru" ? "#ru" : "en",
-        TimeOfDay{uint8_t(hour), uint8_t(minute), uint8_t(second)}, nowMs);
+        TimeOfDay{uint8_t(hour), uint8_t(minute), uint8_t(second)}, realTime != 0, nowMs);
     return 1;
   } catch (const std::exception& e) {
     error_ = e.what();
@@ -147,9 +153,14 @@ EMSCRIPTEN_KEEPALIVE int phone_backlight() {
 }
 
 // The character editor, edited through the page's text field. Texts are 16-bit units, as
-// JavaScript's strings are.
+// JavaScript's strings are. The field shows the characters as the screen does (a program's
+// Windows-1251 units as their letters), and what is typed goes in as typed, as in the window.
 EMSCRIPTEN_KEEPALIVE int phone_editor_open() { return phone_ && editor().isOpen(); }
-EMSCRIPTEN_KEEPALIVE const char16_t* phone_editor_text() { return editor().text().c_str(); }
+EMSCRIPTEN_KEEPALIVE const char16_t* phone_editor_text() {
+  shown_ = editor().text();
+  for (char16_t& unit : shown_) unit = shownCharacter(unit);
+  return shown_.c_str();
+}
 EMSCRIPTEN_KEEPALIVE int phone_editor_length() { return int(editor().text().size()); }
 EMSCRIPTEN_KEEPALIVE int phone_editor_cursor() { return int(editor().cursor()); }
 EMSCRIPTEN_KEEPALIVE int phone_editor_max() { return int(editor().maxChars()); }
@@ -158,6 +169,11 @@ EMSCRIPTEN_KEEPALIVE int phone_editor_max() { return int(editor().maxChars()); }
 EMSCRIPTEN_KEEPALIVE void phone_editor_set(const char16_t* text, int length, int cursor) {
   if (!phone_editor_open()) return;
   std::u16string units(text, size_t(length));
+  phone_editor_text();
+  if (units == shown_) {  // only the cursor moved: the program's own units stay as they are
+    editor().moveCursor(size_t(std::clamp(cursor, 0, length)));
+    return;
+  }
   const auto control = [](char16_t u) { return u < 0x20 || u == 0x7F; };
   const size_t before = size_t(std::count_if(units.begin(), units.begin() + std::clamp(cursor, 0, length), control));
   std::erase_if(units, control);
