@@ -4,7 +4,7 @@
 // screenshots of the page go to the build folder (PHONE_WEB_BUILD/screenshots).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -156,4 +156,35 @@ test('a record typed in Cyrillic is saved in the browser and still there after a
   } finally {
     await context.close();
   }
+});
+
+// What a visitor waits for: the bytes over the wire (gzipped by the server), the time to the
+// first screen and the time a key press takes to be handled and painted. The sizes are held to
+// their targets; the times are written down (build folder: measurements.txt), since a busy
+// machine would make a limit on them fail at random.
+test('transfer sizes, first screen and key handling time', async (t) => {
+  const lines = [];
+  for (const [query, limit] of [['', 500e3], ['?app=pemblo', 700e3]]) {
+    const { page, context } = await openPage(`${query}${query ? '&' : '?'}time=virtual`);
+    try {
+      for (let i = 0; i < 40; ++i) await press(page, i % 2 ? 'UP' : 'DOWN');
+      const m = await page.evaluate(() => {
+        const entries = [...performance.getEntriesByType('navigation'),
+                         ...performance.getEntriesByType('resource')];
+        const times = [...window.phonePage.keyTimes].sort((a, b) => a - b);
+        return { bytes: entries.reduce((sum, e) => sum + e.encodedBodySize, 0),
+                 files: entries.length, firstScreen: window.phonePage.firstScreen,
+                 keyMedian: times[times.length >> 1], keyMax: times[times.length - 1] };
+      });
+      const program = query ? 'pemblo' : 'kav';
+      lines.push(`${program}: ${(m.bytes / 1024).toFixed(1)} KiB gzipped in ${m.files} files; ` +
+        `first screen ${m.firstScreen.toFixed(0)} ms after navigation; key handled and painted ` +
+        `in ${m.keyMedian.toFixed(2)} ms (median of 40), ${m.keyMax.toFixed(2)} ms at most`);
+      assert.ok(m.bytes < limit, `${program}: ${m.bytes} bytes over the wire, limit ${limit}`);
+    } finally {
+      await context.close();
+    }
+  }
+  for (const line of lines) t.diagnostic(line);
+  writeFileSync(join(build, 'measurements.txt'), lines.join('\n') + '\n');
 });
