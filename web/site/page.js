@@ -236,9 +236,17 @@ async function main() {
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, up);
   }
 
-  // The legend, from the key table.
-  const rows = keys.map((key) => `<tr><td>${key.window.map((w) => `<kbd>${w.name}</kbd>`).join(' ')}` +
-    `</td><td>${key.what}${key.repeats ? ' (held: repeats)' : ''}</td></tr>`);
+  // The legend, from the key table: keys in a row that do the same share a line, as in
+  // `phone --help`.
+  const rows = [];
+  for (let i = 0; i < keys.length;) {
+    let end = i + 1;
+    while (end < keys.length && keys[end].what === keys[i].what) ++end;
+    const names = keys.slice(i, end).flatMap((key) => key.window.map((w) => `<kbd>${w.name}</kbd>`));
+    rows.push(`<tr><td>${names.join(' ')}</td><td>${keys[i].what}` +
+      `${keys[i].repeats ? ' (held: repeats like the phone\'s)' : ''}</td></tr>`);
+    i = end;
+  }
   rows.push('<tr><td><kbd>+</kbd> <kbd>−</kbd></td><td>zoom in, out</td></tr>');
   $('legend').tBodies[0].innerHTML = rows.join('');
 

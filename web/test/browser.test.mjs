@@ -39,7 +39,7 @@ async function openPage(query) {
   const dir = mkdtempSync(join(profile, 'p-'));
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args: FLAGS,
-    viewport: { width: 1000, height: 900 },
+    viewport: { width: 1100, height: 960 },
   });
   const page = context.pages()[0] ?? await context.newPage();
   const errors = [];
