@@ -189,6 +189,7 @@ async function main() {
   }
   document.addEventListener('keydown', (event) => {
     if (event.target === field || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (editorOpen) return field.focus();  // the character editor has the keyboard
     if (event.key === '+' || event.key === '=') return setZoom(zoom + 1), event.preventDefault();
     if (event.key === '-') return setZoom(zoom - 1), event.preventDefault();
     const code = windowKeys.get(windowKeyName(event));
@@ -260,8 +261,9 @@ async function main() {
   // ?clock=HH:MM:SS sets the time of day at start (as --clock does); ?time=virtual keeps the
   // phone's clock still, as in headless runs, so that screens are repeatable.
   const t = new Date();
-  const [h, m, s] = /^\d\d:\d\d:\d\d$/.test(params.get('clock') ?? '')
-    ? params.get('clock').split(':').map(Number) : [t.getHours(), t.getMinutes(), t.getSeconds()];
+  const given = (params.get('clock') ?? '').match(/^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)$/);
+  const [h, m, s] = given ? given.slice(1).map(Number)
+                          : [t.getHours(), t.getMinutes(), t.getSeconds()];
   const realTime = params.get('time') !== 'virtual';
   if (!M.ccall('phone_start', 'number', ['string', 'number', 'number', 'number', 'number', 'number'],
                [lang, h, m, s, realTime ? 1 : 0, performance.now()])) {
