@@ -2,11 +2,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -201,10 +199,11 @@ int run(int argc, char** argv) {
                 (fs::exists(options.image, error) ? "not a file" : "no such file"));
 
   const fs::path dataDir = dir.empty() ? defaultDataDir() : fs::path(dir);
-  fs::create_directories(dataDir, error);
-  if (error || !fs::is_directory(dataDir))
-    return fail("cannot use directory " + dataDir.string() + ": " +
-                (error ? error.message() : "not a directory"));
+  try {
+    makeDataDir(dataDir);
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
+  }
 
   if (!headless && !windowAvailable())
     return fail("this build has no window (SDL2 was not found when it was built); use --headless");
@@ -220,16 +219,12 @@ int run(int argc, char** argv) {
     return fail("cannot load " + options.image.string() + ": " + e.what());
   }
 
-  int status = headless ? runHeadless(harness, options) : runWindow(harness, options);
+  const int status = headless ? runHeadless(harness, options) : runWindow(harness, options);
 
-  if (!traceFile.empty()) {
-    std::ofstream out(traceFile);
-    for (const auto& line : harness.platform().trace().lines()) out << line << "\n";
-    out.close();
-    if (!out) {
-      fail("cannot write trace " + traceFile + ": " + std::strerror(errno));
-      status = status == kExitOk ? kExitFailure : status;
-    }
+  try {
+    if (!traceFile.empty()) writeTrace(traceFile, harness.platform().trace());
+  } catch (const std::runtime_error& e) {
+    return fail(e.what(), status == kExitOk ? kExitFailure : status);
   }
   return status;
 }

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "trace.h"
+
 namespace phone::sim {
 
 namespace {
@@ -45,6 +47,21 @@ std::vector<Command> readCommands(const std::string& keys, const std::string& sc
   auto more = parseScript(text, scriptFile == "-" ? "standard input" : scriptFile);
   commands.insert(commands.end(), more.begin(), more.end());
   return commands;
+}
+
+void makeDataDir(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error || !std::filesystem::is_directory(dir))
+    throw std::runtime_error("cannot use directory " + dir.string() + ": " +
+                             (error ? error.message() : "not a directory"));
+}
+
+void writeTrace(const std::filesystem::path& path, const Trace& trace) {
+  std::ofstream out(path);
+  for (const auto& line : trace.lines()) out << line << "\n";
+  out.close();
+  if (!out) throw std::runtime_error("cannot write trace " + path.string() + ": " + std::strerror(errno));
 }
 
 std::filesystem::path defaultDataDir() {

@@ -10,6 +10,10 @@
 #include "clock.h"
 #include "script.h"
 
+namespace phone {
+class Trace;
+}
+
 namespace phone::sim {
 
 // "HH:MM:SS" to a time of day, or nullopt.
@@ -19,6 +23,14 @@ std::optional<TimeOfDay> parseClock(const std::string& text);
 // ScriptError for a script that cannot be run, std::runtime_error with the cause when the file
 // cannot be read.
 std::vector<Command> readCommands(const std::string& keys, const std::string& scriptFile);
+
+// Makes the program's directory when it is missing. Throws std::runtime_error naming it and
+// the cause when it cannot be used.
+void makeDataDir(const std::filesystem::path& dir);
+
+// Writes the recorded platform calls to `path`, one a line. Throws std::runtime_error naming
+// the file and the cause.
+void writeTrace(const std::filesystem::path& path, const Trace& trace);
 
 // $XDG_DATA_HOME/phone-sim, else ~/.local/share/phone-sim, else ./phone-sim.
 std::filesystem::path defaultDataDir();

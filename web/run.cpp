@@ -2,10 +2,8 @@
 // of `phone --headless`. Built with node's file system, so that --dir, --script and the
 // screenshots are the host's files.
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -95,11 +93,11 @@ int run(int argc, char** argv) {
   }
 
   const fs::path dataDir = values.contains("--dir") ? fs::path(values["--dir"]) : defaultDataDir();
-  std::error_code error;
-  fs::create_directories(dataDir, error);
-  if (error || !fs::is_directory(dataDir))
-    return fail("cannot use directory " + dataDir.string() + ": " +
-                (error ? error.message() : "not a directory"));
+  try {
+    makeDataDir(dataDir);
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
+  }
 
   const std::string traceFile = values["--trace"];
   Harness harness(phone::platform(), {.language = lang == "ru" ? "#ru" : "en",
@@ -110,15 +108,11 @@ int run(int argc, char** argv) {
   } catch (const std::exception& e) {
     return fail(std::string("cannot load ") + web::programName() + ": " + e.what());
   }
-  int status = runHeadless(harness, options);
-  if (!traceFile.empty()) {
-    std::ofstream out(traceFile);
-    for (const auto& line : harness.platform().trace().lines()) out << line << "\n";
-    out.close();
-    if (!out) {
-      fail("cannot write trace " + traceFile + ": " + std::strerror(errno));
-      status = status == kExitOk ? kExitFailure : status;
-    }
+  const int status = runHeadless(harness, options);
+  try {
+    if (!traceFile.empty()) writeTrace(traceFile, harness.platform().trace());
+  } catch (const std::runtime_error& e) {
+    return fail(e.what(), status == kExitOk ? kExitFailure : status);
   }
   return status;
 }
