@@ -52,9 +52,15 @@ async function main() {
     location.search = params.toString();
   };
 
-  const [store] = await Promise.all([FileStore.open(program), loadScript(`${program}.js`)]);
+  // Without the browser's storage (some private windows) the program still runs; the page
+  // says that its changes are not kept.
+  let storeError = null;
+  const [store] = await Promise.all([
+    FileStore.open(program).catch((error) => ((storeError = error), null)),
+    loadScript(`${program}.js`)]);
   const [M, font, files] = await Promise.all([
-    createPhoneModule(), fetch('unifont.hex').then((r) => r.arrayBuffer()), store.load()]);
+    createPhoneModule(), fetch('unifont.hex').then((r) => r.arrayBuffer()),
+    store ? store.load() : new Map()]);
 
   const dir = M.UTF8ToString(M._phone_dir());
   M.FS.writeFile(M.UTF8ToString(M._phone_font()), new Uint8Array(font));
@@ -89,6 +95,7 @@ async function main() {
     for (const name of saved.keys()) if (!now.has(name)) changes.set(name, null);
     if (!changes.size) return;
     saved = now;
+    if (!store) return status(`Not saved: this browser gives the page no storage (${storeError})`, 'failed');
     page.pending++;
     status('Saving…', 'busy');
     saving = saving.then(() => store.save(changes)).then(() => {
