@@ -1,9 +1,15 @@
-// PNG files of pictures, through libpng's simplified API.
+// PNG files of pictures, through libpng; without libpng (the web build),
+// written in stored blocks and not read.
 #include "picture.h"
 
+#if PHONE_HAS_LIBPNG
 #include <png.h>
 
 #include <csetjmp>
+#else
+#include "png_stored.h"
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +34,7 @@ std::runtime_error writeError(const std::filesystem::path& path, const std::stri
   return pngError("cannot write", path, cause);
 }
 
+#if PHONE_HAS_LIBPNG
 // Frees what libpng's simplified API holds when the scope ends, success or not.
 struct PngImage {
   png_image image{};
@@ -35,12 +42,14 @@ struct PngImage {
   ~PngImage() { png_image_free(&image); }
 };
 
+#endif
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // The whole file; reading through stdio keeps errno's cause for the message.
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+[[maybe_unused]] std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) throw readError(path, std::strerror(errno));
   std::vector<uint8_t> bytes;
@@ -57,19 +66,15 @@ void checkScale(const std::filesystem::path& path, int scale, const char* what) 
     throw pngError(what, path, "scale " + std::to_string(scale) + " is not 1 to 64");
 }
 
-}  // namespace
-
-void writePng(const std::filesystem::path& path, const Picture& picture, int scale) {
-  checkScale(path, scale, "cannot write");
-  const int width = Picture::kWidth * scale;
-  const int height = Picture::kHeight * scale;
-
-  // One pass of libpng into memory, so that a file error is reported with the system's cause.
-  // Screens are large areas of few colours, which deflate finds without a row filter. Measured
-  // on the programs' screens (instructions a shot, file size): every filter tried on every row
-  // at level 6, libpng's default, 34M; no filter at level 6, 6-7.5M and smaller files; at level
-  // 3, 3-3.7M and files about one and a half times as large (1.5 to 4 KB); level 1 costs the
-  // same as 3 with larger files. No time chunk is written: the same picture, the same bytes.
+#if PHONE_HAS_LIBPNG
+// One pass of libpng. Screens are large areas of few colours, which deflate finds without a
+// row filter. Measured on the programs' screens (instructions a shot, file size): every filter
+// tried on every row at level 6, as libpng's simplified writer does, 34M; no filter at level
+// 6, 6-7.5M and smaller files; at level 3, 3-3.7M and files about one and a half times as
+// large (1.5 to 4 KB); level 1 costs the same as 3 with larger files. No time chunk is
+// written, so the same picture gives the same bytes.
+std::vector<uint8_t> encodePng(const std::filesystem::path& path, const std::vector<uint8_t>& rows,
+                               int width, int height) {
   std::vector<uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -77,7 +82,6 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
     png_destroy_write_struct(&png, nullptr);
     throw writeError(path, "out of memory");
   }
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     throw writeError(path, "the PNG encoder failed");
@@ -94,9 +98,29 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 3);
   png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, rows.data() + static_cast<size_t>(y) * width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+#else
+std::vector<uint8_t> encodePng(const std::filesystem::path&, const std::vector<uint8_t>& rows,
+                               int width, int height) {
+  return storedPng(rows, width, height);
+}
+#endif
+
+}  // namespace
+
+void writePng(const std::filesystem::path& path, const Picture& picture, int scale) {
+  checkScale(path, scale, "cannot write");
+  const int width = Picture::kWidth * scale;
+  const int height = Picture::kHeight * scale;
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 3);
+  uint8_t* out = rows.data();
   for (int y = 0; y < height; ++y) {
     const Packed* in = picture.row(y / scale);
-    uint8_t* out = row.data();
     for (int x = 0; x < Picture::kWidth; ++x) {
       const Rgb p = unpackRgb(in[x]);
       for (int k = 0; k < scale; ++k, out += 3) {
@@ -105,20 +129,24 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
         out[2] = p.b;
       }
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
 
+  // Encoded in memory first so that a file error is reported with the system's cause.
+  const std::vector<uint8_t> bytes = encodePng(path, rows, width, height);
+  const size_t size = bytes.size();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw writeError(path, std::strerror(errno));
-  const size_t size = bytes.size();
   const bool written = std::fwrite(bytes.data(), 1, size, file) == size;
   const int writeErrno = errno;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) throw writeError(path, std::strerror(written ? errno : writeErrno));
 }
 
+#if !PHONE_HAS_LIBPNG
+Picture readPng(const std::filesystem::path& path, int) {
+  throw readError(path, "this build reads no PNG files (it has no libpng)");
+}
+#else
 Picture readPng(const std::filesystem::path& path, int scale) {
   checkScale(path, scale, "cannot read");
   const std::vector<uint8_t> bytes = fileBytes(path);
@@ -158,5 +186,6 @@ Picture readPng(const std::filesystem::path& path, int scale) {
   }
   return picture;
 }
+#endif
 
 }  // namespace phone
