@@ -62,6 +62,7 @@ UINT8 load(UINT8** data, UINT32* size) {
   if (!have_path()) return 0;
   UINT32 n = DL_FsSGetFileSize(file_name, 0);
   if (n == 0) return 1;
+  if (n == FILE_SIZE_UNKNOWN) return 0;  // unreadable, locked, or too large to hold
   UINT8* block = read_whole(n);
   // A file that changed size while it was read is not known whole either.
   if (!block || DL_FsSGetFileSize(file_name, 0) != n) {
