@@ -97,6 +97,8 @@ TEST(Faults, EveryFileStepOfEveryChangeFailsSafely) {
         p.select(c.selected);
         p.platform().files().fault(FileOp(op)).failAt(n - first[op]);
         c.act(p);
+        // A paint whose count failed shows nothing; the next one counts again.
+        p.repaint();
         expectConsistent(p, c);
       }
     }

@@ -197,6 +197,8 @@ void settle(UINT8 done, UINT32 new_size, UINT32 new_records, UINT32 old_size,
 // After a change that did not happen, or a file that holds fewer records than before, the
 // selection must still name a record.
 void keep_selection() {
+  // A count that failed knows nothing: the selection waits for the next count that reads.
+  if (!count_known) return;
   if (set == 0 || set > mx || selected_record() > len) select_last();
 }
 

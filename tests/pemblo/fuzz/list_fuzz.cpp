@@ -231,12 +231,12 @@ class Run {
   }
 
   // `faulted`: a fault fired in this step. The count may then have failed, and the program
-  // shows nothing (one record, size 0) until its next paint counts again.
+  // shows nothing (one record, size 0, the selection kept) until its next paint counts again.
   void checkState(bool faulted = false) {
     std::string bytes = list();
     auto recs = records(bytes);
     uint32_t len = var<uint8_t>("len");
-    if (faulted && len == 1 && var<uint32_t>("base_size") == 0 && selected() == 1) return;
+    if (faulted && len == 1 && var<uint32_t>("base_size") == 0) return;
     if (len != std::min<size_t>(recs.size(), 255)) fail("count does not match the file", bytes, "");
     if (var<uint32_t>("base_size") != bytes.size()) fail("size does not match the file", bytes, "");
     uint32_t s = selected();
