@@ -283,6 +283,7 @@ TEST(Store, AChangeToARecordTheFileNoLongerHoldsIsRefused) {
     p.choose(kEditLine);
     p.type(u"Y");
     meanwhile();
+    p.repaint();  // under the editor: the user still edits what the editor was opened with
     p.ok();
   };
   struct Case {

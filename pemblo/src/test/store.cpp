@@ -119,6 +119,7 @@ void refuse(const char* why) { PFprintf("BlackList.txt not changed: %s\n", why);
 UINT32 shown_record;  // 0: nothing shown
 UINT32 shown_end;
 UINT32 shown_mark;
+UINT8 shown_held;  // 1 while the editor is open: see hold_shown
 
 // Fingerprint (FNV-1a) of the bytes before the CR that ends record s, or before the file's end
 // for the last record; *end gets their number. 0 when the file holds no record s.
@@ -246,8 +247,13 @@ void refuse_changed(UINT8* data) {
 
 }  // namespace
 
+// While the user edits a record, what counts is what the editor was opened with: a paint under
+// the editor must not take a record changed meanwhile for the one being edited.
+void hold_shown(UINT8 on) { shown_held = on; }
+
 // Notes what the screen shows of the file (its first `size` bytes, 0 when nothing).
 void note_shown(const UINT8* data, UINT32 size) {
+  if (shown_held) return;
   shown_record = 0;
   if (data && mark_upto(data, size, selected_record(), &shown_end, &shown_mark))
     shown_record = selected_record();
