@@ -1,21 +1,33 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <phone/fs.h>
 
+#include "log.h"
 
 namespace phone {
 
 namespace {
 
 constexpr size_t kMaxPathUnits = 4096;
+// An injected fault stands for an input/output error (a lock fault: the folder is locked).
+constexpr int kInjected = EIO;
+// A write session's temporary file: ".<name>.XXXXXX.tmp", XXXXXX chosen by mkostemps.
+constexpr size_t kTempRandom = 6;
+constexpr std::string_view kTempTail = ".tmp";
 
 void appendUtf8(std::string& out, uint32_t unit) {
   if (unit < 0x800) {
@@ -28,15 +40,68 @@ void appendUtf8(std::string& out, uint32_t unit) {
   }
 }
 
-void fsyncDirectory(const std::filesystem::path& file) {
+// The cause of a failure, in the words a user acts on.
+std::string cause(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "disk full";
+    case EROFS: return "read-only";
+    case EACCES:
+    case EPERM: return "no permission";
+    case EWOULDBLOCK: return "locked by another run";
+    case ENAMETOOLONG: return "path too long";
+    case EFBIG:
+    case EOVERFLOW: return "too large for the platform";
+    case ENOENT: return "no such file or folder";
+    case EISDIR:
+    case EINVAL: return "not a regular file";
+    default: return std::strerror(error);
+  }
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
   auto dir = file.parent_path();
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  return dir.empty() ? "." : dir;
+}
+
+std::string tempPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".";
+}
+
+bool isTempOf(std::string_view entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + kTempRandom + kTempTail.size()) return false;
+  if (!entry.starts_with(prefix) || !entry.ends_with(kTempTail)) return false;
+  for (char c : entry.substr(prefix.size(), kTempRandom))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The mode a new file gets: what the process's umask leaves of 0666.
+mode_t newFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace
+
+const char* fileOpName(FileOp op) {
+  static const char* const names[kFileOps] = {"open",  "read", "write", "close", "status",
+                                              "lock",  "mode and owner", "sync", "rename",
+                                              "sync folder"};
+  return names[static_cast<size_t>(op)];
+}
+
+struct Files::Status {
+  bool exists = false;
+  bool regular = false;
+  uint64_t size = 0;
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+Files::Files(DebugLog& log) : log_(log) {}
 
 Files::~Files() { abandonAll(); }
 
@@ -57,92 +122,292 @@ Files::OpenFile* Files::find(FILE_HANDLE_T file) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
-uint32_t Files::size(const std::filesystem::path& path) {
+void Files::report(const std::filesystem::path& path, std::string_view what,
+                   std::string_view step, int error) {
+  log_.platform(path.string() + ": " + std::string(what) + ": " + cause(error) + " (" +
+                std::string(step) + ")");
+}
+
+// A list file that is a link is read and replaced at the file it names; the link stays.
+int Files::target(const std::filesystem::path& path, std::filesystem::path& out) {
+  out = path;
   struct stat st{};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  return st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : uint32_t(st.st_size);
+  if (failing(FileOp::Size)) return kInjected;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  if (!S_ISLNK(st.st_mode)) return 0;
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return errno;  // ENOENT: it names no file
+  out = resolved;
+  return 0;
+}
+
+int Files::status(const std::filesystem::path& path, Status& out) {
+  out = Status{};
+  struct stat st{};
+  if (failing(FileOp::Size)) return kInjected;
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  out.exists = true;
+  out.regular = S_ISREG(st.st_mode);
+  out.size = uint64_t(st.st_size);
+  out.mode = st.st_mode & 07777;
+  out.uid = st.st_uid;
+  out.gid = st.st_gid;
+  return 0;
+}
+
+int Files::lock(const std::filesystem::path& file) {
+  if (lockError_) return lockError_;
+  const auto dir = folderOf(file);
+  if (locks_.contains(dir)) return 0;
+  if (failing(FileOp::Lock)) {
+    lockError_ = EWOULDBLOCK;
+  } else {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;  // a missing folder: nothing to lock, nothing to find
+    // Waiting is bounded: a run that holds the folder longer has hung, and this change is
+    // refused rather than the user's key left without an answer.
+    const auto deadline = std::chrono::steady_clock::now() + lockWait_;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd);
+        lockError_ = error;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!lockError_) {
+      locks_.emplace(dir, fd);
+      if (swept_.insert(file).second) removeLeftovers(fd, tempPrefix(file));
+      return 0;
+    }
+  }
+  // Reported once: the rest of the change fails quietly with it.
+  report(file, "change refused", fileOpName(FileOp::Lock), lockError_);
+  return lockError_;
+}
+
+// Under the folder's lock no write session of any run is open, so every temporary file of
+// ours for this file is a leftover of a run that was killed. Nothing else is touched.
+void Files::removeLeftovers(int dirFd, const std::string& prefix) {
+  int fd = ::dup(dirFd);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    struct stat st{};
+    if (isTempOf(e->d_name, prefix) &&
+        ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(dirFd, e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+uint32_t Files::size(const std::filesystem::path& path) {
+  if (path.empty()) return 0;
+  std::filesystem::path file;
+  if (int error = target(path, file)) {
+    // A link that names no file stands for a missing file; it is never written through.
+    if (error == ENOENT) return 0;
+    report(path, "size unknown", fileOpName(FileOp::Size), error);
+    return FILE_SIZE_UNKNOWN;
+  }
+  if (int error = lock(file)) return error == ENOENT ? 0 : FILE_SIZE_UNKNOWN;
+  Status st;
+  if (int error = status(file, st)) {
+    report(path, "size unknown", fileOpName(FileOp::Size), error);
+    return FILE_SIZE_UNKNOWN;
+  }
+  if (!st.exists) return 0;
+  if (!st.regular || st.size >= FILE_SIZE_UNKNOWN) {
+    report(path, "size unknown", fileOpName(FileOp::Size), st.regular ? EFBIG : EINVAL);
+    return FILE_SIZE_UNKNOWN;
+  }
+  return uint32_t(st.size);
 }
 
 FILE_HANDLE_T Files::open(const std::filesystem::path& path, uint8_t mode) {
-  if (failing(FileOp::Open) || path.empty() || mode > FILE_WRITE_MODE) return FILE_HANDLE_INVALID;
-  OpenFile file;
-  file.path = path;
-  if (mode == FILE_READ_MODE) {
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } else {
-    file.writing = true;
-    FILE_HANDLE_T id = next_;
-    file.temp = path;
-    file.temp.replace_filename("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                               "." + std::to_string(id) + ".tmp");
-    file.fd = ::open(file.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (path.empty() || mode > FILE_WRITE_MODE) return FILE_HANDLE_INVALID;
+  if (mode == FILE_WRITE_MODE) return openForWriting(path);
+  std::filesystem::path file;
+  if (target(path, file) != 0 || lock(file) != 0) return FILE_HANDLE_INVALID;
+  int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
+                                 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) report(path, "not read", fileOpName(FileOp::Open), errno);
+    return FILE_HANDLE_INVALID;
   }
-  if (file.fd < 0) return FILE_HANDLE_INVALID;
+  OpenFile open;
+  open.fd = fd;
+  open.path = path;
+  open.target = file;
   FILE_HANDLE_T id = next_++;
-  open_.emplace(id, std::move(file));
+  open_.emplace(id, std::move(open));
+  return id;
+}
+
+// The new content goes to a temporary file beside the file it replaces: created exclusively
+// under a name nobody can guess (so a planted link or file is never written through), with the
+// old file's mode and owner.
+FILE_HANDLE_T Files::openForWriting(const std::filesystem::path& path) {
+  auto refuse = [&](FileOp step, int error) {
+    report(path, "not written", fileOpName(step), error);
+    return FILE_HANDLE_INVALID;
+  };
+  std::filesystem::path file;
+  if (int error = target(path, file)) return refuse(FileOp::Size, error);
+  if (int error = lock(file)) return error == lockError_ ? FILE_HANDLE_INVALID
+                                                         : refuse(FileOp::Lock, error);
+  Status old;
+  if (int error = status(file, old)) return refuse(FileOp::Size, error);
+  if (old.exists && !old.regular) return refuse(FileOp::Size, EINVAL);
+  // A file the size query cannot represent is never replaced: the program could not have read
+  // it whole.
+  if (old.size >= FILE_SIZE_UNKNOWN) return refuse(FileOp::Size, EFBIG);
+
+  std::string temp = (folderOf(file) / (tempPrefix(file) + std::string(kTempRandom, 'X') +
+                                        std::string(kTempTail)))
+                         .string();
+  int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
+                                 : ::mkostemps(temp.data(), int(kTempTail.size()), O_CLOEXEC);
+  if (fd < 0) return refuse(FileOp::Open, errno);
+  int error = 0;
+  if (failing(FileOp::Attr)) {
+    error = kInjected;
+  } else if (old.exists) {
+    // Owner first: changing it may clear the set-id bits that the mode then puts back.
+    if ((old.uid != ::geteuid() || old.gid != ::getegid()) && ::fchown(fd, old.uid, old.gid))
+      error = errno;
+    else if (::fchmod(fd, old.mode) != 0)
+      error = errno;
+  } else if (::fchmod(fd, newFileMode()) != 0) {
+    error = errno;
+  }
+  if (error) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return refuse(FileOp::Attr, error);
+  }
+  OpenFile open;
+  open.fd = fd;
+  open.writing = true;
+  open.path = path;
+  open.target = file;
+  open.temp = temp;
+  FILE_HANDLE_T id = next_++;
+  open_.emplace(id, std::move(open));
   return id;
 }
 
 uint32_t Files::read(void* buffer, uint64_t bytes, FILE_HANDLE_T handle, uint32_t& done) {
   done = 0;
   OpenFile* file = find(handle);
-  if (failing(FileOp::Read) || !file || file->writing || (!buffer && bytes)) return 1;
+  if (failing(FileOp::Read)) {
+    if (file) report(file->path, "not read", fileOpName(FileOp::Read), kInjected);
+    return 1;
+  }
+  if (!file || file->writing || (!buffer && bytes)) return 1;
   auto* out = static_cast<uint8_t*>(buffer);
   uint64_t moved = 0;
   while (moved < bytes) {
     ssize_t n = ::read(file->fd, out + moved, bytes - moved);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) report(file->path, "not read", fileOpName(FileOp::Read), errno);
     if (n <= 0) break;
     moved += uint64_t(n);
   }
   done = uint32_t(moved);
   return moved == bytes ? 0 : 1;
+}
+
+// A failed step spoils the new content: the old file must stay as it is.
+void Files::failWrite(OpenFile& file, std::string_view step, int error) {
+  if (file.error) return;  // the first cause is the one reported
+  file.error = error;
+  file.failedStep = step;
 }
 
 uint32_t Files::write(const void* data, uint64_t bytes, FILE_HANDLE_T handle, uint32_t& done) {
   done = 0;
   OpenFile* file = find(handle);
-  if (!file) {
-    failing(FileOp::Write);  // counted as every write is
-    return 1;
-  }
-  // A failed write spoils the new content: the old file must stay as it is.
-  if (failing(FileOp::Write) || !file->writing || file->failed || (!data && bytes)) {
-    file->failed = true;
-    return 1;
-  }
+  const bool injected = failing(FileOp::Write);  // counted as every write is
+  if (!file) return 1;
+  if (injected) failWrite(*file, fileOpName(FileOp::Write), kInjected);
+  if (!file->writing || (!data && bytes)) failWrite(*file, fileOpName(FileOp::Write), EBADF);
+  if (file->error) return 1;
   auto* in = static_cast<const uint8_t*>(data);
   uint64_t moved = 0;
   while (moved < bytes) {
     ssize_t n = ::write(file->fd, in + moved, bytes - moved);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      failWrite(*file, fileOpName(FileOp::Write), n < 0 ? errno : ENOSPC);
+      break;
+    }
     moved += uint64_t(n);
   }
   done = uint32_t(moved);
-  if (moved != bytes) file->failed = true;
   return moved == bytes ? 0 : 1;
 }
 
 uint32_t Files::close(FILE_HANDLE_T handle) {
-  const bool failed = failing(FileOp::Close);
+  const bool injected = failing(FileOp::Close);
   auto it = open_.find(handle);
   if (it == open_.end()) return 1;
   OpenFile file = std::move(it->second);
   open_.erase(it);
   if (!file.writing) {
     ::close(file.fd);
-    return failed ? 1 : 0;
+    return injected ? 1 : 0;
   }
   // Replace the old file only with a complete, durable new content.
-  bool ok = !failed && !file.failed && (!durable_ || ::fsync(file.fd) == 0);
-  ok = ::close(file.fd) == 0 && ok;
-  if (ok && std::rename(file.temp.c_str(), file.path.c_str()) == 0) {
-    if (durable_) fsyncDirectory(file.path);
-    return 0;
+  if (injected) failWrite(file, fileOpName(FileOp::Close), kInjected);
+  if (!file.error && durable_) {
+    if (failing(FileOp::Sync))
+      failWrite(file, fileOpName(FileOp::Sync), kInjected);
+    else if (::fsync(file.fd) != 0)
+      failWrite(file, fileOpName(FileOp::Sync), errno);
   }
-  ::unlink(file.temp.c_str());
-  return 1;
+  if (::close(file.fd) != 0) failWrite(file, fileOpName(FileOp::Close), errno);
+  if (!file.error) {
+    if (failing(FileOp::Rename))
+      failWrite(file, fileOpName(FileOp::Rename), kInjected);
+    else if (std::rename(file.temp.c_str(), file.target.c_str()) != 0)
+      failWrite(file, fileOpName(FileOp::Rename), errno);
+  }
+  if (file.error) {
+    ::unlink(file.temp.c_str());
+    report(file.path, "not written", file.failedStep, file.error);
+    return 1;
+  }
+  if (durable_) syncFolder(file);
+  return 0;
+}
+
+// The new content is in place; only its durability across a power loss is in doubt when the
+// folder cannot be flushed, and that is said.
+void Files::syncFolder(const OpenFile& file) {
+  int error = 0;
+  if (failing(FileOp::SyncDir)) {
+    error = kInjected;
+  } else {
+    int fd = ::open(folderOf(file.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) error = errno;
+    if (fd >= 0) ::close(fd);
+  }
+  if (error)
+    report(file.path, "written, but may not survive a power loss",
+           fileOpName(FileOp::SyncDir), error);
+}
+
+void Files::endChange() {
+  for (auto& [dir, fd] : locks_) ::close(fd);  // closing lets go of the lock
+  locks_.clear();
+  lockError_ = 0;
 }
 
 void Files::abandonAll() {
@@ -151,10 +416,12 @@ void Files::abandonAll() {
     if (file.writing) ::unlink(file.temp.c_str());
   }
   open_.clear();
+  endChange();
 }
 
 void Files::reset() {
   abandonAll();
+  swept_.clear();
   next_ = 1;
   for (auto& f : faults_) f.reset();
 }

@@ -1,11 +1,19 @@
-// Files named by 16-bit paths. A file opened for writing is written to a temporary file
-// beside it, which replaces the old file atomically when it is closed.
+// Files named by 16-bit paths. A file opened for writing is written to a temporary file beside
+// it (created exclusively, never through a link, with the old file's mode and owner), which
+// replaces the old file atomically when it is closed. Everything a program does with files in
+// one call into it (one event) is one change under an exclusive lock on the file's folder, so
+// that two runs on one folder never interleave a read-modify-write. Every refused or failed
+// operation is reported on the debug log with its cause.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include <phone/types.h>
 
@@ -13,11 +21,27 @@
 
 namespace phone {
 
-enum class FileOp { Open, Read, Write, Close };
+class DebugLog;
+
+// Every step of the file layer that can fail, each with its own switch.
+enum class FileOp {
+  Open,     // opening for reading, or creating the temporary file for writing
+  Read,
+  Write,
+  Close,    // closing a handle
+  Size,     // the status query (size, kind, mode and owner of a file)
+  Lock,     // taking the folder's lock
+  Attr,     // giving the new content the old file's mode and owner
+  Sync,     // flushing the new content to the disk
+  Rename,   // putting the new content in place
+  SyncDir,  // flushing the folder after the rename
+};
+inline constexpr size_t kFileOps = 10;
+const char* fileOpName(FileOp op);
 
 class Files {
  public:
-  Files() = default;
+  explicit Files(DebugLog& log);
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -25,7 +49,9 @@ class Files {
   // Units up to 0xFF become that byte, larger units their UTF-8 form.
   static std::filesystem::path hostPath(const WCHAR* path);
 
-  uint32_t size(const std::filesystem::path& path);  // 0 for a missing file
+  // 0 for a missing file; FILE_SIZE_UNKNOWN when its state cannot be read, the folder's lock
+  // cannot be had, or the size does not fit 32 bits. Never 0 for a file that may exist.
+  uint32_t size(const std::filesystem::path& path);
   // Mode 0 reads from the start; mode 1 writes a new content. FILE_HANDLE_INVALID on failure.
   FILE_HANDLE_T open(const std::filesystem::path& path, uint8_t mode);
   // Both return 0 when every byte was moved; `done` gets the number of bytes moved.
@@ -34,6 +60,12 @@ class Files {
   // 0 when closed and, for a written file, its new content is in place. A file whose write
   // failed is closed without replacing the old content, and the result is non-zero.
   uint32_t close(FILE_HANDLE_T file);
+
+  // Ends the change: lets go of the folder locks it took. The framework calls this when the
+  // program's outermost routine returns.
+  void endChange();
+  // How long a change waits for a folder that another run holds before it is refused.
+  void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
   // Makes operations of a kind fail; counts them since reset.
   FailSwitch& fault(FileOp op) { return faults_[index(op)]; }
@@ -53,17 +85,37 @@ class Files {
   struct OpenFile {
     int fd = -1;
     bool writing = false;
-    bool failed = false;
-    std::filesystem::path path, temp;
+    int error = 0;            // the first failure of a write session (errno), 0 while sound
+    std::string failedStep;   // and the step that failed
+    std::filesystem::path path, target, temp;
   };
+  struct Status;
   static size_t index(FileOp op) { return static_cast<size_t>(op); }
   bool failing(FileOp op) { return faults_[index(op)].fails(); }
   OpenFile* find(FILE_HANDLE_T file);
 
+  // The file a path stands for: itself, or the file a link names. errno-style result.
+  int target(const std::filesystem::path& path, std::filesystem::path& out);
+  int status(const std::filesystem::path& path, Status& out);
+  // Takes the lock of the file's folder for this change (once); the first time in a run, also
+  // removes the temporary files that a killed run left for this file. errno-style result.
+  int lock(const std::filesystem::path& file);
+  void removeLeftovers(int dirFd, const std::string& name);
+  FILE_HANDLE_T openForWriting(const std::filesystem::path& path);
+  void failWrite(OpenFile& file, std::string_view step, int error);
+  void syncFolder(const OpenFile& file);
+  void report(const std::filesystem::path& path, std::string_view what, std::string_view step,
+              int error);
+
+  DebugLog& log_;
   std::map<FILE_HANDLE_T, OpenFile> open_;
+  std::map<std::filesystem::path, int> locks_;  // folder -> its locked descriptor
+  std::set<std::filesystem::path> swept_;       // folders whose leftovers are gone
+  int lockError_ = 0;  // a lock this change could not get: the rest of the change is refused
   FILE_HANDLE_T next_ = 1;
-  std::array<FailSwitch, 4> faults_{};
+  std::array<FailSwitch, kFileOps> faults_{};
   bool durable_ = true;
+  std::chrono::milliseconds lockWait_{2000};
 };
 
 }  // namespace phone

@@ -92,6 +92,7 @@ auto Framework::topLevel(std::string_view what, F&& f) {
     s_->added.clear();
     memory_.checkAfter(what);
     memory_.beginCall("");
+    files_.endChange();  // one call into the program is one change of its files
     if (s_->unloadPending) unloadNow();
   }
   return result;

@@ -63,9 +63,11 @@ const std::vector<std::string>& Harness::end() {
   return platform_.memory().violations();
 }
 
-ScratchDir::ScratchDir(std::string_view prefix) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+ScratchDir::ScratchDir(std::string_view prefix)
+    : ScratchDir(prefix, std::filesystem::temp_directory_path()) {}
+
+ScratchDir::ScratchDir(std::string_view prefix, const std::filesystem::path& parent) {
+  std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data()))
     throw std::runtime_error("cannot make a directory from " + pattern + ": " +
                              std::strerror(errno));

@@ -77,6 +77,8 @@ class ScratchDir {
  public:
   // Throws std::runtime_error with the cause when no directory can be made.
   explicit ScratchDir(std::string_view prefix = "phone");
+  // The same under `parent` (for example a memory file system).
+  ScratchDir(std::string_view prefix, const std::filesystem::path& parent);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -70,25 +70,35 @@ void expectConsistent(Pemblo& p, const Change& c) {
 
 }  // namespace
 
+// Every step of the file layer (status query, lock, open, mode and owner, read, write, sync,
+// close, rename, sync of the folder), each time it happens during the change.
 TEST(Faults, EveryFileStepOfEveryChangeFailsSafely) {
   for (const auto& c : kChanges) {
     SCOPED_TRACE(c.name);
-    uint64_t first[4], last[4];
+    uint64_t first[phone::kFileOps], last[phone::kFileOps];
     {
       Pemblo p(Options{.list = c.before});
+      p.platform().files().setDurable(true);
       p.select(c.selected);
-      for (int op = 0; op < 4; ++op) first[op] = p.platform().files().count(FileOp(op));
+      for (size_t op = 0; op < phone::kFileOps; ++op)
+        first[op] = p.platform().files().count(FileOp(op));
       c.act(p);
       ASSERT_EQ(p.list(), c.after);
-      for (int op = 0; op < 4; ++op) last[op] = p.platform().files().count(FileOp(op));
+      for (size_t op = 0; op < phone::kFileOps; ++op)
+        last[op] = p.platform().files().count(FileOp(op));
     }
-    for (int op = 0; op < 4; ++op) {
+    for (size_t op = 0; op < phone::kFileOps; ++op) {
+      ASSERT_GT(last[op], first[op]) << phone::fileOpName(FileOp(op)) << " never happened";
       for (uint64_t n = first[op] + 1; n <= last[op]; ++n) {
-        SCOPED_TRACE("file operation " + std::to_string(op) + " number " + std::to_string(n));
+        SCOPED_TRACE(std::string(phone::fileOpName(FileOp(op))) + " number " +
+                     std::to_string(n));
         Pemblo p(Options{.list = c.before});
-      p.select(c.selected);
+        p.platform().files().setDurable(true);
+        p.select(c.selected);
         p.platform().files().fault(FileOp(op)).failAt(n - first[op]);
         c.act(p);
+        // A paint whose count failed shows nothing; the next one counts again.
+        p.repaint();
         expectConsistent(p, c);
       }
     }
@@ -118,9 +128,10 @@ TEST(Faults, EveryMemoryBlockOfEveryChangeMayBeRefused) {
 }
 
 TEST(Faults, TheFirstCountWritesTheDefaultContentWholeOrNotAtAll) {
-  for (int op = 0; op < 4; ++op) {
+  for (size_t op = 0; op < phone::kFileOps; ++op) {
     for (uint64_t n = 1; n <= 3; ++n) {
       Pemblo p(Options{.load = false});
+      p.platform().files().setDurable(true);
       p.platform().files().fault(FileOp(op)).failAt(n);
       p.load();
       std::string now = p.list();
@@ -216,4 +227,23 @@ TEST(Faults, AFileThatChangedSinceTheLastCountIsNotCutBlindly) {
   p.select(1);
   p.editLine(u"Y");
   EXPECT_EQ(p.list(), join({"R1", "R2", "R3"}));
+}
+
+// A status query that fails (an unreadable folder entry, a lock another run holds) is never
+// taken for a missing file: the list is not overwritten at start, and an append either lands
+// whole or not at all.
+TEST(Faults, AFailedStatusQueryNeverOverwritesTheList) {
+  const std::string list = join({"R1", "R2"});
+  for (FileOp op : {FileOp::Size, FileOp::Lock}) {
+    for (uint64_t n = 1; n <= 6; ++n) {
+      SCOPED_TRACE(std::string(phone::fileOpName(op)) + " number " + std::to_string(n));
+      Pemblo p(Options{.list = list, .load = false});
+      p.platform().files().fault(op).failAt(n);
+      p.load();
+      EXPECT_EQ(p.list(), list);
+      p.platform().files().fault(op).failAt(n);
+      p.addLine(u"X");
+      EXPECT_TRUE(p.list() == list || p.list() == join({"R1", "R2", "X"})) << p.list();
+    }
+  }
 }

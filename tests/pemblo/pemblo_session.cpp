@@ -50,6 +50,7 @@ void Pemblo::select(uint32_t s) {
   if (s == 0) throw std::invalid_argument("records count from 1");
   var<UINT8>("pg") = static_cast<UINT8>((s - 1) / 12);
   var<UINT8>("set") = static_cast<UINT8>((s - 1) % 12 + 1);
+  repaint();  // the screen shows the selection, as after a key move
 }
 
 std::u16string Pemblo::bf() { return std::u16string(reinterpret_cast<char16_t*>(&var<WCHAR>("bf"))); }

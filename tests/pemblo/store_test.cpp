@@ -1,6 +1,9 @@
 // The list file store: path, count, default content and the three changes with the selection
 // each leaves, called directly in a freshly loaded image.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <cstring>
 
@@ -263,4 +266,64 @@ TEST(Store, AMegabyteFileIsCountedAndCutCorrectly) {
   Pemblo one(std::string(1u << 20, 'z'));  // one record of a megabyte
   EXPECT_EQ(one.len(), 1);
   EXPECT_EQ(one.buf(), std::string(50, 'z'));
+}
+
+// Another program (or another run) changes the file while the user chooses a change: the
+// change to the selected record must not land on whatever record is there now. Nothing is
+// written, the count follows the file, and the refusal is said on the debug line.
+TEST(Store, AChangeToARecordTheFileNoLongerHoldsIsRefused) {
+  using Meanwhile = std::function<void()>;
+  auto del = [](Pemblo& p, const Meanwhile& meanwhile) {
+    p.press(KEY_SOFT_LEFT);
+    while (p.setmenu() != kDelete) p.press(KEY_DOWN);
+    meanwhile();
+    p.press(KEY_SELECT);
+  };
+  auto edit = [](Pemblo& p, const Meanwhile& meanwhile) {
+    p.choose(kEditLine);
+    p.type(u"Y");
+    meanwhile();
+    p.repaint();  // under the editor: the user still edits what the editor was opened with
+    p.ok();
+  };
+  struct Case {
+    std::string name, shown;
+    uint32_t selected;
+    std::string now;
+    std::function<void(Pemblo&, const Meanwhile&)> act;
+  };
+  const Case cases[] = {
+      {"delete after a record came in before it", join({"R1", "R2", "R3"}), 2,
+       join({"R0", "R1", "R2", "R3"}), del},
+      {"delete after it was edited", join({"R1", "R2", "R3"}), 2, join({"R1", "Q", "R3"}), del},
+      {"edit after it was edited", join({"R1", "R2", "R3"}), 2, join({"R1", "Q", "R3"}), edit},
+      {"edit after an earlier record went", join({"R1", "R2", "R3"}), 3, join({"R2", "R3"}),
+       edit},
+      {"overwrite after it was overwritten", "A", 1, "B", edit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pemblo p(c.shown);
+    p.select(c.selected);
+    const size_t lines = p.debugLines().size();
+    c.act(p, [&] { p.setList(c.now); });
+    EXPECT_EQ(p.list(), c.now);
+    EXPECT_EQ(p.var<UINT32>("base_size"), c.now.size());
+    EXPECT_THAT(p.debugSince(lines),
+                testing::Contains(testing::HasSubstr("changed since it was shown")));
+  }
+  // An append does not depend on the selection: records added meanwhile stay, the new one
+  // goes after them.
+  Pemblo p(join({"R1", "R2"}));
+  p.setList(join({"R1", "R2", "R3"}));
+  p.addLine(u"X");
+  EXPECT_EQ(p.list(), join({"R1", "R2", "R3", "X"}));
+}
+
+TEST(Store, ARefusedAppendSaysWhy) {
+  Pemblo p(join(numbered(255)));
+  const size_t lines = p.debugLines().size();
+  p.addLine(u"X");
+  EXPECT_EQ(p.list(), join(numbered(255)));
+  EXPECT_THAT(p.debugSince(lines), testing::Contains(testing::HasSubstr("too many records")));
 }

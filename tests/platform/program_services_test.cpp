@@ -44,7 +44,8 @@ TEST(ProgramFiles, AWriteReplacesTheFileOnClose) {
 }
 
 TEST(ProgramFiles, AFaultAtAnyStepOfAWriteLeavesTheOldFileWhole) {
-  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Close}) {
+  for (FileOp op : {FileOp::Size, FileOp::Lock, FileOp::Open, FileOp::Attr, FileOp::Write,
+                    FileOp::Close, FileOp::Rename}) {  // sessions do not sync
     uint64_t steps;
     {
       Session s(SessionOptions{.files = {{"data.txt", kOld}}});

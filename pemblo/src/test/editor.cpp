@@ -57,6 +57,7 @@ UINT32 EditStateEnter(EVENT_STACK_T* ev_st, APPLICATION_T* app, UINT32 kind) {
                                              visible, 0, Resources);
   if (h == 0) return 1;
   app->dialog = h;
+  hold_shown(1);
   return 0;
 }
 
@@ -100,7 +101,10 @@ UINT32 Back(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
 
 // Exit kind 1 leaves the editor in place (the state is only suspended).
 UINT32 StateExit(EVENT_STACK_T* ev_st, APPLICATION_T* app, UINT32 kind) {
-  if (kind != 1) APP_UtilUISDialogDelete(&app->dialog);
+  if (kind != 1) {
+    APP_UtilUISDialogDelete(&app->dialog);
+    hold_shown(0);
+  }
   return 0;
 }
 

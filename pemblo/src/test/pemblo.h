@@ -51,6 +51,12 @@ void check_count();
 // Reads the first `size` bytes of the list file into a new block; 0 when they cannot be read
 // whole.
 UINT8* read_whole(UINT32 size);
+// Notes what the screen shows of the file (its first `size` bytes; data 0: nothing), so that
+// a change can refuse a selected record that is no longer there.
+void note_shown(const UINT8* data, UINT32 size);
+// 1 while the line editor is open on the selected record: paints meanwhile do not count as
+// showing it.
+void hold_shown(UINT8 on);
 // Selects the last record: with len 12 page 0, line 12; with len 13 page 1, line 1.
 void select_last();
 

@@ -62,6 +62,7 @@ UINT8 load(UINT8** data, UINT32* size) {
   if (!have_path()) return 0;
   UINT32 n = DL_FsSGetFileSize(file_name, 0);
   if (n == 0) return 1;
+  if (n == FILE_SIZE_UNKNOWN) return 0;  // unreadable, locked, or too large to hold
   UINT8* block = read_whole(n);
   // A file that changed size while it was read is not known whole either.
   if (!block || DL_FsSGetFileSize(file_name, 0) != n) {
@@ -107,6 +108,42 @@ UINT32 count_records(const UINT8* data, UINT32 size) {
   for (UINT32 i = 0; i + 1 < size; ++i)
     if (data[i] == CR) ++n;
   return n;
+}
+
+// Says why a change was refused. The screen shows nothing of it; the platform's debug line
+// lets whoever runs the program see it.
+void refuse(const char* why) { PFprintf("BlackList.txt not changed: %s\n", why); }
+
+// What the screen showed: the selected record and a fingerprint of the file from its start to
+// the end of that record, so that a change can tell whether the file still holds it there.
+UINT32 shown_record;  // 0: nothing shown
+UINT32 shown_end;
+UINT32 shown_mark;
+UINT8 shown_held;  // 1 while the editor is open: see hold_shown
+
+// Fingerprint (FNV-1a) of the bytes before the CR that ends record s, or before the file's end
+// for the last record; *end gets their number. 0 when the file holds no record s.
+UINT8 mark_upto(const UINT8* data, UINT32 size, UINT32 s, UINT32* end, UINT32* mark) {
+  if (s == 0 || s > count_records(data, size)) return 0;
+  UINT32 h = 2166136261u;
+  UINT32 r = 1;
+  UINT32 i = 0;
+  for (; i < size; ++i) {
+    if (data[i] == CR && r++ == s) break;
+    h = (h ^ data[i]) * 16777619u;
+  }
+  *end = i;
+  *mark = h;
+  return 1;
+}
+
+// The selected record is still the one the screen showed, at the same place after the same
+// records: a change made to it now changes what the user saw.
+UINT8 still_shown(const UINT8* data, UINT32 size) {
+  UINT32 end, mark;
+  const UINT32 s = selected_record();
+  if (shown_record != s || !mark_upto(data, size, s, &end, &mark)) return 0;
+  return end == shown_end && mark == shown_mark;
 }
 
 // The bytes that deleting record s (1 <= s <= count) removes: for s >= 2 the CR that begins it
@@ -161,6 +198,8 @@ void settle(UINT8 done, UINT32 new_size, UINT32 new_records, UINT32 old_size,
 // After a change that did not happen, or a file that holds fewer records than before, the
 // selection must still name a record.
 void keep_selection() {
+  // A count that failed knows nothing: the selection waits for the next count that reads.
+  if (!count_known) return;
   if (set == 0 || set > mx || selected_record() > len) select_last();
 }
 
@@ -190,13 +229,35 @@ Piece separator(const UINT8* data, UINT32 size) {
 // Reads the whole file before a change. When it cannot, the change is abandoned and the count
 // taken again, so that the list shows what is really on disk.
 UINT8 load_for_change(UINT8** data, UINT32* size) {
+  if (!have_path()) refuse("no usable path (too long, or without a folder)");
   if (load(data, size)) return 1;
   all();
   keep_selection();
   return 0;
 }
 
+// The file no longer holds, where the screen showed it, the record the user chose: nothing is
+// written; the count is taken again and the caller repaints what the file holds now.
+void refuse_changed(UINT8* data) {
+  if (data) suFreeMem(data);
+  refuse("the file changed since it was shown");
+  all();
+  keep_selection();
+}
+
 }  // namespace
+
+// While the user edits a record, what counts is what the editor was opened with: a paint under
+// the editor must not take a record changed meanwhile for the one being edited.
+void hold_shown(UINT8 on) { shown_held = on; }
+
+// Notes what the screen shows of the file (its first `size` bytes, 0 when nothing).
+void note_shown(const UINT8* data, UINT32 size) {
+  if (shown_held) return;
+  shown_record = 0;
+  if (data && mark_upto(data, size, selected_record(), &shown_end, &shown_mark))
+    shown_record = selected_record();
+}
 
 // The last record: with len 12 page 0, line 12; with len 13 page 1, line 1.
 void select_last() {
@@ -262,18 +323,23 @@ void check_count() {
 }
 
 // Replaces a one-record file by the text of buf (the default content when buf is empty). The
-// file is read first: if it cannot be read, or holds more than one record now, overwriting it
-// would take records the user never edited, so nothing is written.
+// file is read first: if it cannot be read, holds more than one record now, or its record is
+// no longer the one the screen showed, overwriting it would take text the user never edited,
+// so nothing is written.
 void add_one() {
   UINT8* data;
   UINT32 size;
   UINT8 done = 0;
   if (!load_for_change(&data, &size)) return;
   UINT32 records = count_records(data, size);
+  if (records != 1 || !still_shown(data, size)) {
+    refuse_changed(data);
+    return;
+  }
   if (data) suFreeMem(data);
   UINT32 n = (UINT32)strlen(buf);
   if (n == 0) n = (UINT32)strlen(kDefault);
-  if (records == 1) done = buf[0] ? save_one((const UINT8*)buf, n) : save_default();
+  done = buf[0] ? save_one((const UINT8*)buf, n) : save_default();
   settle(done, n, 1, size, records);
   if (done) {
     pg = 0;
@@ -297,7 +363,10 @@ void add() {
   p[1] = separator(data, size);
   p[2].data = (const UINT8*)buf;
   p[2].size = (UINT32)strlen(buf);
-  if (records < MAX_RECORDS) done = save(p, 3);
+  if (records < MAX_RECORDS)
+    done = save(p, 3);
+  else
+    refuse("too many records");
   if (data) suFreeMem(data);
   settle(done, size + p[1].size + p[2].size, records + 1, size, records);
   if (done)
@@ -306,13 +375,18 @@ void add() {
     keep_selection();
 }
 
-// Removes the selected record. When the file no longer holds it, nothing is written.
+// Removes the selected record. When the file no longer holds it where the screen showed it,
+// nothing is written.
 void del() {
   UINT8* data;
   UINT32 size;
   UINT8 done = 0;
   UINT32 s = selected_record();
   if (!load_for_change(&data, &size)) return;
+  if (!still_shown(data, size)) {
+    refuse_changed(data);
+    return;
+  }
   UINT32 records = count_records(data, size);
   UINT32 new_size = 0;
   if (size > 0 && s >= 1 && s <= records) {
@@ -351,7 +425,12 @@ void replace() {
   UINT8 done = 0;
   UINT32 s = selected_record();
   if (!load_for_change(&data, &size)) return;
+  if (!still_shown(data, size)) {
+    refuse_changed(data);
+    return;
+  }
   UINT32 records = count_records(data, size);
+  if (records > MAX_RECORDS) refuse("too many records");
   UINT32 new_size = 0;
   // The record count stays the same; beyond MAX_RECORDS the edited record would land out of
   // reach.

@@ -55,6 +55,7 @@ void write_lines(UINT16 x0, UINT16 y0, UINT32 first) {
   bf[0] = 0;
   buf_whole = 0;  // known whole only once the selected record has been walked
   UINT8* data = read_list(base_size);
+  note_shown(data, base_size);
   if (!data) return;
   UINT32 n = base_size;
   // Record counter wider than 8 bits: records past the 255th must not wrap onto the page.

@@ -5,7 +5,8 @@
 // refused or a fault was injected), the count must match the file and the selection must name
 // a record. Any breach, memory block still held or sanitizer report aborts.
 //
-// Input: two bytes of little-endian length L, L bytes of list file, then the actions.
+// Input: two bytes of little-endian length L, L bytes of list file, then the actions (at most
+// kMaxActions of them; the input is cut at kMaxInput bytes).
 // LIST_FUZZ_DEBUG=1 in the environment prints the state before every action.
 #include <dlfcn.h>
 #include <link.h>
@@ -24,6 +25,7 @@
 #include <phone/app.h>
 #include <phone/keys.h>
 
+#include "canvas.h"
 #include "editor.h"
 #include "files.h"
 #include "framework.h"
@@ -36,6 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDefault = "+80501234567 info";
+// Inputs are cut here (the fuzzer's -max_len should match): a list of a few hundred records,
+// and at most kMaxActions actions, each of which reads the whole list several times.
+constexpr size_t kMaxInput = 2048;
+constexpr int kMaxActions = 32;
 
 [[noreturn]] void fail(const std::string& what, const std::string& before,
                        const std::string& after) {
@@ -105,11 +111,19 @@ class PinnedImage {
     size_t size;
     std::vector<uint8_t> bytes;
   };
-  // A plain byte copy that the address checker leaves alone (redzones lie between globals).
-  __attribute__((no_sanitize("address"))) static void copy(uint8_t* to, const uint8_t* from,
-                                                           size_t n) {
+  // A plain copy that the address checker leaves alone (redzones lie between globals), a word
+  // at a time where it can, and not counted as coverage: it runs for every input.
+  __attribute__((no_sanitize("address", "coverage"))) static void copy(uint8_t* to,
+                                                                       const uint8_t* from,
+                                                                       size_t n) {
+    size_t i = 0;
+    if ((uintptr_t(to) | uintptr_t(from)) % sizeof(uint64_t) == 0) {
+      volatile uint64_t* t = reinterpret_cast<uint64_t*>(to);
+      const uint64_t* f = reinterpret_cast<const uint64_t*>(from);
+      for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) t[i / 8] = f[i / 8];
+    }
     volatile uint8_t* t = to;
-    for (size_t i = 0; i < n; ++i) t[i] = from[i];
+    for (; i < n; ++i) t[i] = from[i];
   }
   static int segments(dl_phdr_info* info, size_t, void* self) {
     auto* me = static_cast<PinnedImage*>(self);
@@ -147,7 +161,8 @@ class Run {
         listSize_(std::min<size_t>(data[0] | (data[1] << 8), size - 2)),
         pos_(2 + listSize_),
         // The byte after the list file chooses the language the run starts with.
-        harness_(platform, {.language = next() & 1 ? "#ru" : "en", .durable = false}) {}
+        // Durable replaces cost nothing on the memory file system, and their steps can fail.
+        harness_(platform, {.language = next() & 1 ? "#ru" : "en", .echo = false}) {}
 
   void go() {
     std::string list(reinterpret_cast<const char*>(data_ + 2), listSize_);
@@ -160,10 +175,13 @@ class Run {
       std::ofstream out(dir_ / "BlackList.txt", std::ios::binary);
       out << list;
     }
+    // No canvas, so the program draws nothing: painting every key would take nearly all of
+    // the time, and the screens have their own tests. Its paints still read the list.
+    platform().canvas().creationFault().failAll(true);
     harness_.load(fs::path(PHONE_IMAGE_DIR) / "pemblo.so", dir_);
     if (!harness_.running()) fail("did not start", list, "");
     checkState();
-    while (pos_ < size_ && harness_.running()) step();
+    for (int n = 0; n < kMaxActions && pos_ < size_ && harness_.running(); ++n) step();
     const std::vector<std::string>& held = harness_.end();
     if (!held.empty()) fail(held[0], "", "");
   }
@@ -184,12 +202,12 @@ class Run {
   // A file fault injected and not yet happened.
   int fired() {
     int n = 0;
-    for (int k = 0; k < 4; ++k)
+    for (size_t k = 0; k < phone::kFileOps; ++k)
       if (faultAt_[k] && platform().files().count(phone::FileOp(k)) >= faultAt_[k]) ++n;
     return n;
   }
   bool armed() {
-    for (int k = 0; k < 4; ++k)
+    for (size_t k = 0; k < phone::kFileOps; ++k)
       if (faultAt_[k] && platform().files().count(phone::FileOp(k)) < faultAt_[k])
         return true;
     return false;
@@ -212,10 +230,13 @@ class Run {
     harness_.press(KEY_SELECT);
   }
 
-  void checkState() {
+  // `faulted`: a fault fired in this step. The count may then have failed, and the program
+  // shows nothing (one record, size 0, the selection kept) until its next paint counts again.
+  void checkState(bool faulted = false) {
     std::string bytes = list();
     auto recs = records(bytes);
     uint32_t len = var<uint8_t>("len");
+    if (faulted && len == 1 && var<uint32_t>("base_size") == 0) return;
     if (len != std::min<size_t>(recs.size(), 255)) fail("count does not match the file", bytes, "");
     if (var<uint32_t>("base_size") != bytes.size()) fail("size does not match the file", bytes, "");
     uint32_t s = selected();
@@ -302,7 +323,9 @@ class Run {
         }
         break;
     }
-    if (expected.size() == 1 && expected[0].empty()) expected[0] = kDefault;
+    // One empty record left: the default content when the change left no byte, the record
+    // itself when a byte of it stays (deleting record 1 of LF CR LF CR keeps the last CR).
+    if (expected == std::vector<std::string>{""} && now != expected) expected[0] = kDefault;
     bool unchanged = after == before;
     if (refused && !unchanged) fail("a refused change wrote the file", before, after);
     if (!refused && !(faulted && unchanged) && now != expected)
@@ -311,7 +334,7 @@ class Run {
                ", text of " + std::to_string(text.size()) + " bytes, fault pending " +
                std::to_string(pending) + " fired " + std::to_string(faulted) + ")",
            before, after);
-    checkState();
+    checkState(fired() > firedBefore);
   }
 
   std::pair<std::u16string, std::string> typed() {
@@ -326,6 +349,7 @@ class Run {
   }
 
   void step() {
+    const int firedBefore = fired();
     uint8_t op = next();
     if (std::getenv("LIST_FUZZ_DEBUG"))
       std::fprintf(stderr, "op %d: len %d selected %u menu %d exit %d about %d error %d state %u\n",
@@ -371,13 +395,14 @@ class Run {
       case 15: {  // the next file operation of a kind fails
         uint8_t f = next();
         auto& files = platform().files();
-        auto kind = phone::FileOp(f % 4);
-        faultAt_[f % 4] = files.count(kind) + 1 + (f >> 2) % 4;
-        files.fault(kind).failAt(faultAt_[f % 4] - files.count(kind));
+        const size_t k = f % phone::kFileOps;
+        auto kind = phone::FileOp(k);
+        faultAt_[k] = files.count(kind) + 1 + (f / phone::kFileOps) % 4;
+        files.fault(kind).failAt(faultAt_[k] - files.count(kind));
         return;
       }
     }
-    if (harness_.running() && !armed()) checkState();
+    if (harness_.running() && !armed()) checkState(fired() > firedBefore);
   }
 
   fs::path dir_;
@@ -386,19 +411,27 @@ class Run {
   size_t listSize_;
   size_t pos_;
   phone::Harness harness_;
-  uint64_t faultAt_[4] = {};  // per kind of file operation: the one that fails
+  uint64_t faultAt_[phone::kFileOps] = {};  // per kind of file operation: the one that fails
 };
 
-// One directory for every input of the process.
+// One directory for every input of the process, on a memory file system where there is one:
+// the real file layer runs (exclusive temp files, locks, renames) without touching a disk.
 const fs::path& workDir() {
-  static const phone::ScratchDir dir("pemblo-fuzz");
+  static const phone::ScratchDir dir("pemblo-fuzz", fs::is_directory("/dev/shm")
+                                                        ? fs::path("/dev/shm")
+                                                        : fs::temp_directory_path());
   return dir.path();
 }
 
 }  // namespace
 
+// Recording where every block was taken costs a fifth of each run; a report reproduced with
+// ASAN_OPTIONS=malloc_context_size=30 shows it.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;  // not even the list file's length
-  Run(phone::platform(), workDir(), data, size).go();
+  // A phone list and a session of keys fit easily; longer inputs only slow the search down.
+  Run(phone::platform(), workDir(), data, std::min(size, kMaxInput)).go();
   return 0;
 }

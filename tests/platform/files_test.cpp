@@ -1,0 +1,252 @@
+// The file layer on its own: what a replace keeps (mode, owner, links), what it never does
+// (write through a planted link, replace a file it cannot size), the folder lock between runs,
+// leftovers of killed runs, and the line it reports for every refused or failed write.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <phone/fs.h>
+
+#include "files.h"
+#include "harness.h"
+#include "log.h"
+
+namespace phone::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A folder with a list file, and the file layer of one run on it.
+struct Folder {
+  ScratchDir dir{"files-test"};
+  fs::path list = dir.path() / "BlackList.txt";
+  DebugLog log;
+  Files files{log};
+
+  Folder() { log.setEcho(false); }
+
+  // One change: the whole new content written and closed. True when it is in place.
+  bool write(const std::string& bytes, Files& through) {
+    FILE_HANDLE_T f = through.open(list, FILE_WRITE_MODE);
+    uint32_t done = 0;
+    if (f != FILE_HANDLE_INVALID) through.write(bytes.data(), bytes.size(), f, done);
+    bool ok = f != FILE_HANDLE_INVALID && through.close(f) == 0;
+    through.endChange();
+    return ok;
+  }
+  bool write(const std::string& bytes) { return write(bytes, files); }
+  std::string lastLine() const { return log.lines().empty() ? "" : log.lines().back(); }
+};
+
+TEST(Files, AReplaceKeepsModeAndOwner) {
+  Folder f;
+  put(f.list, "old");
+  ASSERT_EQ(::chmod(f.list.c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(f.list.c_str(), 4321, 4321), 0);
+  ASSERT_TRUE(f.write("new"));
+  struct stat st{};
+  ASSERT_EQ(::stat(f.list.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4321u);
+  }
+  EXPECT_EQ(slurp(f.list), "new");
+}
+
+TEST(Files, AListThatIsALinkIsReplacedAtItsTarget) {
+  Folder f;
+  ScratchDir elsewhere("files-target");
+  const fs::path target = elsewhere.path() / "real.txt";
+  put(target, "old");
+  fs::create_symlink(target, f.list);
+  EXPECT_EQ(f.files.size(f.list), 3u);
+  f.files.endChange();
+  ASSERT_TRUE(f.write("new"));
+  EXPECT_TRUE(fs::is_symlink(f.list));
+  EXPECT_EQ(slurp(target), "new");
+  // A link that names no file is never written through.
+  fs::remove(target);
+  EXPECT_EQ(f.files.size(f.list), 0u);
+  f.files.endChange();
+  EXPECT_FALSE(f.write("again"));
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(Files, AWriteNeverFollowsALinkPlantedBesideTheFile) {
+  Folder f;
+  put(f.list, "old");
+  ScratchDir elsewhere("files-victim");
+  const fs::path victim = elsewhere.path() / "victim.txt";
+  put(victim, "precious");
+  // Links at every name a temporary file of this run could have had by pid and handle.
+  for (int handle = 1; handle <= 8; ++handle)
+    fs::create_symlink(victim, f.dir.path() / (".BlackList.txt." + std::to_string(::getpid()) +
+                                               "." + std::to_string(handle) + ".tmp"));
+  ASSERT_TRUE(f.write("new"));
+  EXPECT_EQ(slurp(victim), "precious");
+  EXPECT_EQ(slurp(f.list), "new");
+}
+
+TEST(Files, AFileTheSizeCannotHoldIsNeitherSizedNorReplaced) {
+  Folder f;
+  {
+    std::ofstream(f.list) << "";
+  }
+  fs::resize_file(f.list, (uint64_t(1) << 32) + 10);  // sparse: takes no room
+  EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN);
+  f.files.endChange();
+  EXPECT_FALSE(f.write("short"));
+  EXPECT_EQ(fs::file_size(f.list), (uint64_t(1) << 32) + 10);
+  EXPECT_THAT(f.lastLine(), HasSubstr("too large"));
+}
+
+TEST(Files, AFailedStatusQueryIsNeverAMissingFile) {
+  Folder f;
+  put(f.list, "old");
+  for (uint64_t n = 1; n <= 2; ++n) {  // the link check and the status itself
+    f.files.fault(FileOp::Size).failAt(n);
+    EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN) << n;
+    f.files.endChange();
+    f.files.fault(FileOp::Size).failAt(0);
+  }
+  put(f.list, "");
+  EXPECT_EQ(f.files.size(f.list), 0u);  // empty
+  f.files.endChange();
+  fs::remove(f.list);
+  EXPECT_EQ(f.files.size(f.list), 0u);  // missing
+}
+
+TEST(Files, AChangeWaitsForTheFolderABoundedTimeAndIsRefused) {
+  Folder f;
+  put(f.list, "old");
+  DebugLog otherLog;
+  otherLog.setEcho(false);
+  Files other(otherLog);  // a second run on the same folder
+  other.setLockWait(std::chrono::milliseconds(50));
+  EXPECT_EQ(f.files.size(f.list), 3u);  // this run's change holds the folder
+  EXPECT_EQ(other.size(f.list), FILE_SIZE_UNKNOWN);
+  EXPECT_FALSE(f.write("new", other));
+  EXPECT_EQ(slurp(f.list), "old");
+  ASSERT_EQ(otherLog.lines().size(), 1u);  // one refused change, one line
+  EXPECT_THAT(otherLog.lines()[0], HasSubstr("locked"));
+  f.files.endChange();
+  EXPECT_TRUE(f.write("new", other));
+}
+
+// Two runs append to one list at the same time, each a read-modify-write as the list editor
+// makes it: with the folder lock, no append is lost.
+TEST(Files, TwoRunsOnOneFolderLoseNoAppend) {
+  Folder f;
+  put(f.list, "start");
+  constexpr int kAppends = 40;
+  auto appendAll = [&](Files& files, char mark) {
+    for (int i = 0; i < kAppends; ++i) {
+      uint32_t size = files.size(f.list), done = 0;
+      std::string bytes(size, '\0');
+      FILE_HANDLE_T r = files.open(f.list, FILE_READ_MODE);
+      files.read(bytes.data(), size, r, done);
+      files.close(r);
+      bytes += std::string("\r\n") + mark;
+      FILE_HANDLE_T w = files.open(f.list, FILE_WRITE_MODE);
+      files.write(bytes.data(), bytes.size(), w, done);
+      files.close(w);
+      files.endChange();
+    }
+  };
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DebugLog log;
+    log.setEcho(false);
+    Files files(log);
+    files.setDurable(false);
+    appendAll(files, 'c');
+    ::_exit(0);
+  }
+  f.files.setDurable(false);
+  appendAll(f.files, 'p');
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string list = slurp(f.list);
+  EXPECT_EQ(std::count(list.begin(), list.end(), 'p'), kAppends);
+  EXPECT_EQ(std::count(list.begin(), list.end(), 'c'), kAppends);
+}
+
+TEST(Files, LeftoversOfAKilledRunAreRemovedAndNothingElse) {
+  Folder f;
+  put(f.list, "old");
+  const std::vector<std::string> leftovers = {".BlackList.txt.a1B2c3.tmp", ".BlackList.txt.zzzzzz.tmp"};
+  const std::vector<std::string> others = {".BlackList.txt.tmp", ".Other.txt.a1B2c3.tmp",
+                                           ".BlackList.txt.a1B2c3.tmp.keep", "notes.tmp",
+                                           ".BlackList.txt.toolong7.tmp"};
+  for (const auto& name : leftovers) put(f.dir.path() / name, "copy");
+  for (const auto& name : others) put(f.dir.path() / name, "mine");
+  EXPECT_EQ(f.files.size(f.list), 3u);
+  f.files.endChange();
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(f.dir.path() / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(f.dir.path() / name)) << name;
+}
+
+// Every refused or failed write says so, once, with its cause; a failed flush of the folder
+// after the new content is in place too.
+TEST(Files, EveryFailedWriteIsReportedWithItsCause) {
+  struct Case {
+    FileOp op;
+    bool written;
+    const char* says;
+  };
+  const Case cases[] = {
+      {FileOp::Size, false, "not written"},  {FileOp::Lock, false, "locked"},
+      {FileOp::Open, false, "(open)"},       {FileOp::Attr, false, "(mode and owner)"},
+      {FileOp::Write, false, "(write)"},     {FileOp::Sync, false, "(sync)"},
+      {FileOp::Close, false, "(close)"},     {FileOp::Rename, false, "(rename)"},
+      {FileOp::SyncDir, true, "(sync folder)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fileOpName(c.op));
+    Folder f;
+    put(f.list, "old");
+    f.files.fault(c.op).failAt(1);
+    EXPECT_EQ(f.write("new"), c.written);
+    EXPECT_EQ(slurp(f.list), c.written ? "new" : "old");
+    ASSERT_EQ(f.log.lines().size(), 1u);
+    EXPECT_THAT(f.lastLine(), HasSubstr(c.says));
+    EXPECT_THAT(f.lastLine(), HasSubstr("BlackList.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(Files, ARealCauseIsNamed) {
+  Folder f;
+  const fs::path deep = f.dir.path() / std::string(300, 'n') / "BlackList.txt";
+  EXPECT_EQ(f.files.open(deep, FILE_WRITE_MODE), FILE_HANDLE_INVALID);
+  EXPECT_THAT(f.lastLine(), HasSubstr("path too long"));
+  f.files.endChange();
+  fs::create_directory(f.list);  // not a file
+  EXPECT_FALSE(f.write("new"));
+  EXPECT_THAT(f.lastLine(), HasSubstr("not a regular file"));
+}
+
+}  // namespace
+}  // namespace phone::testing
