@@ -201,7 +201,10 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
       value[i] = sections[shndx].address + v;
     }
     if (symName.empty() || type == kSttSection) continue;
-    if (bind != kStbLocal || !out.symbols.count(symName)) out.symbols[symName] = value[i];
+    if (bind != kStbLocal || !out.symbols.count(symName)) {
+      out.symbols[symName] = value[i];
+      out.sizes[symName] = r.u32(at + 8);
+    }
     if (type == kSttFunc) out.routines[value[i]] = symName;
   }
 

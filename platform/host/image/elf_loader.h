@@ -21,6 +21,7 @@ struct ElfLayout {
   uint32_t readOnlyEnd = 0;  // address where the writable sections begin (page-aligned)
   // Routines and variables by name (globals win over locals of the same name).
   std::map<std::string, uint32_t, std::less<>> symbols;
+  std::map<std::string, uint32_t, std::less<>> sizes;  // their sizes in bytes
   // Routines by address, for naming the routine a fault happened in.
   std::map<uint32_t, std::string> routines;
   // Undefined symbols in the order they were bound to stubs.

@@ -187,6 +187,7 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
     cpu.calls.push_back(call);
   }
   symbols_ = std::move(layout.symbols);
+  sizes_ = std::move(layout.sizes);
   codeEnd_ = layout.readOnlyEnd;
   routines_ = std::move(layout.routines);
 
@@ -306,6 +307,11 @@ Address PhoneImage::entry() const { return find("Lib"); }
 Address PhoneImage::find(std::string_view name) const {
   auto it = symbols_.find(name);
   return it == symbols_.end() ? 0 : it->second;
+}
+
+uint32_t PhoneImage::sizeOf(std::string_view name) const {
+  auto it = sizes_.find(name);
+  return it == sizes_.end() ? 0 : it->second;
 }
 
 std::string_view PhoneImage::text(Address at, size_t max) {

@@ -77,6 +77,12 @@ class PhoneImage final : public Image {
   // std::out_of_range when it runs out of the image's memory first.
   std::string_view text(Address at, size_t max = SIZE_MAX);
 
+  // The size in bytes of a routine or variable of the image (0 when none).
+  uint32_t sizeOf(std::string_view name) const;
+  // Calls a routine of the image with up to four 32-bit arguments (tests call the program's own
+  // routines).
+  uint32_t call(Address routine, std::initializer_list<uint32_t> args) { return run(routine, args); }
+
   // "name+0x1c" for an address in the image's code, else the address.
   std::string routineAt(uint32_t address) const;
 
@@ -87,7 +93,7 @@ class PhoneImage final : public Image {
 
   std::unique_ptr<Cpu> cpu_;
   std::unique_ptr<Heap> heap_;
-  std::map<std::string, uint32_t, std::less<>> symbols_;
+  std::map<std::string, uint32_t, std::less<>> symbols_, sizes_;
   std::map<uint32_t, std::string> routines_;
   uint32_t codeEnd_ = 0;
 };
