@@ -12,9 +12,9 @@ namespace {
 constexpr uint16_t kTypeRel = 1;
 constexpr uint16_t kMachineArm = 40;
 constexpr uint32_t kShtSymtab = 2, kShtNobits = 8, kShtRel = 9, kShtRela = 4;
-constexpr uint32_t kShfWrite = 1, kShfAlloc = 2;
+constexpr uint32_t kShfWrite = 1, kShfAlloc = 2, kShfExecInstr = 4;
 constexpr uint16_t kShnUndef = 0, kShnLoReserve = 0xFF00, kShnAbs = 0xFFF1;
-constexpr uint8_t kSttFunc = 2, kSttSection = 3;
+constexpr uint8_t kSttNoType = 0, kSttFunc = 2, kSttSection = 3;
 constexpr uint8_t kStbLocal = 0;
 constexpr uint32_t kRAbs32 = 2, kRCall = 28, kRJump24 = 29;
 
@@ -205,7 +205,9 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
       out.symbols[symName] = value[i];
       out.sizes[symName] = r.u32(at + 8);
     }
-    if (type == kSttFunc) out.routines[value[i]] = symName;
+    // Routines: functions, and untyped symbols of code (assembler labels).
+    const bool code = shndx < shnum && (sections[shndx].flags & kShfExecInstr);
+    if (type == kSttFunc || (type == kSttNoType && code)) out.routines[value[i]] = symName;
   }
 
   // The relocations, REL only: the addend is in the word or instruction.

@@ -116,9 +116,11 @@ struct PhoneImage::Cpu {
     if (!fault) fault = std::move(e);
     uc_emu_stop(uc);
   }
+  // The emulator updates the program counter per block of code: `pc` may lie a few
+  // instructions before the faulting one, in the same routine.
   void stopWithFault(const std::string& what, uint32_t pc) {
     stopWith(std::make_exception_ptr(
-        ImageFault(name + ": " + what + " in " + image->routineAt(pc) + " (pc " + hex8(pc) + ")")));
+        ImageFault(name + ": " + what + " in " + image->routineAt(pc) + " (code at " + hex8(pc) + ")")));
   }
 
   static void onInterrupt(uc_engine*, uint32_t number, void* self) {
@@ -192,7 +194,8 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
   routines_ = std::move(layout.routines);
 
   const uint32_t imageEnd = kImageBase + uint32_t(layout.bytes.size());
-  const uint32_t heapStart = imageEnd, stackStart = heapStart + kHeapSize;
+  // An unmapped page below the stack: a program that runs out of stack faults there.
+  const uint32_t heapStart = imageEnd, stackStart = heapStart + kHeapSize + kElfPage;
   cpu.stackTop = stackStart + kStackSize;
   cpu.exit = kStubBase + uint32_t(cpu.calls.size()) * kStubSize;
   cpu.size = cpu.stackTop - kStubBase;
@@ -222,7 +225,8 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
   map(kStubBase, kImageBase, UC_PROT_READ | UC_PROT_EXEC);
   map(kImageBase, layout.readOnlyEnd, UC_PROT_READ | UC_PROT_EXEC);
   map(layout.readOnlyEnd, imageEnd, UC_PROT_READ | UC_PROT_WRITE);
-  map(heapStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
+  map(heapStart, heapStart + kHeapSize, UC_PROT_READ | UC_PROT_WRITE);
+  map(stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
   check(uc_hook_add(cpu.uc, &cpu.hooks[0], UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::onInterrupt), &cpu, 1, 0),
         "cannot hook supervisor calls");
   check(uc_hook_add(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
@@ -242,11 +246,20 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
       cpu.saved.push_back(c);
     }
     uc_context_save(cpu.uc, cpu.saved[cpu.depth - 1]);
-  } else {
-    cpu.setReg(UC_ARM_REG_SP, cpu.stackTop);
   }
+  // Arguments after the fourth go on the stack, as the phone's calling convention has them.
+  uint32_t sp = cpu.depth > 0 ? cpu.reg(UC_ARM_REG_SP) : cpu.stackTop;
+  if (args.size() > 4) sp = (sp - 4 * uint32_t(args.size() - 4)) & ~7u;
+  cpu.setReg(UC_ARM_REG_SP, sp);
   int r = UC_ARM_REG_R0;
-  for (uint32_t a : args) cpu.setReg(r++, a);
+  for (uint32_t a : args) {
+    if (r <= UC_ARM_REG_R3) {
+      cpu.setReg(r++, a);
+    } else {
+      for (int b = 0; b < 4; ++b) bytes(sp, 4)[b] = uint8_t(a >> (24 - 8 * b));
+      sp += 4;
+    }
+  }
   cpu.setReg(UC_ARM_REG_LR, cpu.exit);
   ++cpu.depth;
   const uc_err err = uc_emu_start(cpu.uc, routine, cpu.exit, 0, 0);
@@ -258,8 +271,10 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
     std::exception_ptr fault = std::exchange(cpu.fault, nullptr);
     std::rethrow_exception(fault);
   }
-  if (err != UC_ERR_OK)
-    throw ImageFault(cpu.name + ": " + uc_strerror(err) + " in " + routineAt(pc) + " (pc " + hex8(pc) + ")");
+  if (err != UC_ERR_OK) {
+    const std::string what = err == UC_ERR_INSN_INVALID ? "undefined instruction" : uc_strerror(err);
+    throw ImageFault(cpu.name + ": " + what + " in " + routineAt(pc) + " (code at " + hex8(pc) + ")");
+  }
   return result;
 }
 

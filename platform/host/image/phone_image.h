@@ -7,7 +7,8 @@
 // Memory (all of it one host block, so that the platform reads and writes it in place):
 //   0x8000   the stubs and the address every call into the program returns to
 //   0x10000  the image: code and constants (read-only), then its variables
-//   then     the heap for the platform's records and suAllocMem's blocks, then the stack
+//   then     the heap for the platform's records and suAllocMem's blocks, an unmapped page,
+//            and the stack
 #pragma once
 
 #include <cstdint>
@@ -79,8 +80,7 @@ class PhoneImage final : public Image {
 
   // The size in bytes of a routine or variable of the image (0 when none).
   uint32_t sizeOf(std::string_view name) const;
-  // Calls a routine of the image with up to four 32-bit arguments (tests call the program's own
-  // routines).
+  // Calls a routine of the image with 32-bit arguments (tests call the program's own routines).
   uint32_t call(Address routine, std::initializer_list<uint32_t> args) { return run(routine, args); }
 
   // "name+0x1c" for an address in the image's code, else the address.
