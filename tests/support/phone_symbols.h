@@ -19,6 +19,15 @@
 namespace phone::testing {
 
 class PhoneSymbols {
+  // The address of byte data (a text): a pointer to a one-byte type.
+  template <class U>
+  static constexpr bool isByteAddress() {
+    if constexpr (std::is_pointer_v<U>)
+      return !std::is_function_v<std::remove_pointer_t<U>> && sizeof(std::remove_pointer_t<U>) == 1;
+    else
+      return false;
+  }
+
  public:
   // Throws std::runtime_error when the image has no such variable, or for a routine (its
   // arguments would be host pointers) or anything else without a phone form here: host images
@@ -27,7 +36,7 @@ class PhoneSymbols {
   T& get(PhoneImage& image, const char* name) {
     using Unit = std::remove_cv_t<std::remove_all_extents_t<T>>;
     constexpr bool number = std::is_arithmetic_v<Unit>;
-    constexpr bool text = std::is_pointer_v<Unit> && sizeof(std::remove_pointer_t<Unit>) == 1;
+    constexpr bool text = isByteAddress<Unit>();
     if constexpr (!number && !text) {
       throw std::runtime_error(std::string(name) + " has no phone-image form here: host images only");
     } else {
