@@ -171,8 +171,6 @@ struct PhoneImage::Cpu {
   }
 };
 
-bool PhoneImage::available() { return true; }
-
 PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
     : Image(path), cpu_(std::make_unique<Cpu>()) {
   Cpu& cpu = *cpu_;
@@ -295,8 +293,6 @@ std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
 #else  // without the emulator
 
 struct PhoneImage::Cpu {};
-
-bool PhoneImage::available() { return false; }
 
 PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup)
     : Image(path) {

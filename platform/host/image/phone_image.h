@@ -53,9 +53,6 @@ class PhoneImage final : public Image {
   PhoneImage(const PhoneImage&) = delete;
   PhoneImage& operator=(const PhoneImage&) = delete;
 
-  // Whether this build has the emulator (libunicorn was found when it was built).
-  static bool available();
-
   Address allocate(uint32_t size) override;
   void release(Address block) override;
   std::span<uint8_t> bytes(Address at, size_t size) override;
