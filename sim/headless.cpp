@@ -16,7 +16,7 @@ bool writeScreenshot(const std::filesystem::path& path, ScreenView& view, Platfo
 }
 
 int runHeadless(Harness& harness, const RunOptions& options) {
-  ScreenView view;
+  ScreenView view(options.font);
   ScriptRunner runner(
       harness.platform(), [&](uint32_t ms) { harness.advance(ms); },
       [](const std::string& note) { std::cerr << "phone: " << note << "\n"; }, &view);

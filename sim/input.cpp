@@ -24,7 +24,8 @@ constexpr PhoneKey kKeys[] = {
 };
 
 bool sameWord(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
+  // std::ranges algorithms are missing from the web build's C++ library (LLVM 14).
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
     return std::toupper(x) == std::toupper(y);
   });
 }
@@ -52,14 +53,16 @@ std::span<const PhoneKey> phoneKeys() { return kKeys; }
 
 const PhoneKey* phoneKeyOfWord(std::string_view word) {
   const auto key =
-      std::ranges::find_if(kKeys, [&](const PhoneKey& k) { return sameWord(k.word, word); });
+      std::find_if(std::begin(kKeys), std::end(kKeys),
+                   [&](const PhoneKey& k) { return sameWord(k.word, word); });
   return key == std::end(kKeys) ? nullptr : key;
 }
 
 const PhoneKey* phoneKeyOfWindowKey(WindowKey windowKey) {
   if (windowKey == None) return nullptr;
-  const auto key = std::ranges::find_if(
-      kKeys, [&](const PhoneKey& k) { return std::ranges::count(k.window, windowKey) > 0; });
+  const auto key = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const PhoneKey& k) {
+    return std::count(k.window.begin(), k.window.end(), windowKey) > 0;
+  });
   return key == std::end(kKeys) ? nullptr : key;
 }
 

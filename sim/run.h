@@ -24,6 +24,7 @@ struct RunOptions {
   std::vector<Command> commands;      // --keys, then --script
   std::optional<std::filesystem::path> screenshot;
   int scale = 3;
+  std::filesystem::path font = Unifont::kDefaultPath;  // the character editor's glyphs
 };
 
 // Runs the harness's loaded program headless: the script in virtual time, the screenshot at
