@@ -135,7 +135,7 @@ int run(int argc, char** argv) {
   std::string appName, keys, scriptFile, screenshot, dir, lang = "en", clockText, traceFile;
   bool headless = false;
   int scale = 3;
-  app.add_option("APP", appName, "kav, pemblo, or the path of an image")->required()->type_name("");
+  app.add_option("APP", appName, "kav, pemblo, or the path of an image (a .elf phone image runs on the emulated CPU)")->required()->type_name("");
   app.add_flag("--headless", headless, "No window: run the script, then exit");
   app.add_option("--keys", keys, "A script given on the command line: \"WORD ...\"")
       ->type_name("\"WORD ...\"");

@@ -8,7 +8,7 @@
 #include "clock.h"
 #include "editor.h"
 #include "files.h"
-#include "image/host_image.h"
+#include "image/open.h"
 #include "image/slot.h"
 #include "log.h"
 #include "memory.h"
@@ -114,7 +114,7 @@ void Framework::load(const std::filesystem::path& image, const std::string& prog
     if (running()) destroy();
     unloadNow();
   }
-  load(std::make_unique<HostImage>(image), programPath);
+  load(openImage(image), programPath);
 }
 
 void Framework::load(std::unique_ptr<Image> image, const std::string& programPath) {

@@ -62,8 +62,9 @@ class Framework {
 
   // Loads the image, calls Lib(programPath, 0, event code), starts the program, grants the UI
   // token, posts event 0x14 once and dispatches until the queue is empty. An image already
-  // loaded is closed first (its exit routine runs if it is still running). The file is opened
-  // as a host image; throws std::runtime_error with the cause when it cannot be loaded.
+  // loaded is closed first (its exit routine runs if it is still running). A ".elf" file is
+  // a phone image (run on the emulated CPU), any other a host image; throws
+  // std::runtime_error with the cause when it cannot be loaded.
   void load(const std::filesystem::path& image, const std::string& programPath);
   void load(std::unique_ptr<Image> image, const std::string& programPath);
   // Unloads the image at once, without calling the program (as a phone switched off would).

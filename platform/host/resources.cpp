@@ -24,13 +24,13 @@ const std::vector<uint8_t>* Resources::bytes(RESOURCE_ID id) const {
   return it == resources_.end() ? nullptr : &it->second.bytes;
 }
 
-std::u16string Resources::text16(RESOURCE_ID id) const {
+std::u16string Resources::text16(RESOURCE_ID id, bool bigEndian) const {
   std::u16string text;
   const auto* b = bytes(id);
   if (!b) return text;
   for (size_t i = 0; i + 1 < b->size(); i += 2) {
-    uint16_t unit;
-    std::memcpy(&unit, b->data() + i, 2);
+    const uint8_t first = (*b)[i], second = (*b)[i + 1];
+    const uint16_t unit = bigEndian ? uint16_t(first << 8 | second) : uint16_t(second << 8 | first);
     if (unit == 0) break;
     text.push_back(char16_t(unit));
   }

@@ -18,8 +18,9 @@ class Resources {
 
   // The bytes of a live resource, or null.
   const std::vector<uint8_t>* bytes(RESOURCE_ID id) const;
-  // The bytes read as 16-bit text in the host's byte order, up to the first 0 unit.
-  std::u16string text16(RESOURCE_ID id) const;
+  // The bytes read as 16-bit text in the given byte order (the program's), up to the first 0
+  // unit.
+  std::u16string text16(RESOURCE_ID id, bool bigEndian) const;
   size_t count() const { return resources_.size(); }
   void reset();
 

@@ -55,7 +55,15 @@ void Pemblo::select(uint32_t s) {
 
 std::u16string Pemblo::bf() { return std::u16string(reinterpret_cast<char16_t*>(&var<WCHAR>("bf"))); }
 
-void Pemblo::call(const char* routine) { var<void()>(routine)(); }
+void Pemblo::call(const char* routine) {
+  if (auto* image = phoneImage()) {
+    const phone::Address at = image->find(routine);
+    if (!at) throw std::runtime_error(std::string("the phone image has no routine ") + routine);
+    act([&] { image->call(at, {}); });
+    return;
+  }
+  var<void()>(routine)();
+}
 
 void Pemblo::choose(uint16_t item) {
   press(KEY_SOFT_LEFT);
@@ -72,15 +80,21 @@ bool Pemblo::editorOpen() { return platform().editor().isOpen(); }
 std::u16string Pemblo::editorText() { return platform().editor().text(); }
 
 void Pemblo::type(const std::u16string& text) {
-  if (!platform().editor().type(text)) throw std::runtime_error("no editor open to type into");
+  act([&] {
+    if (!harness().platform().editor().type(text)) throw std::runtime_error("no editor open to type into");
+  });
 }
 
 void Pemblo::ok() {
-  if (!platform().editor().ok()) throw std::runtime_error("no editor open to confirm");
+  act([&] {
+    if (!harness().platform().editor().ok()) throw std::runtime_error("no editor open to confirm");
+  });
 }
 
 void Pemblo::back() {
-  if (!platform().editor().back()) throw std::runtime_error("no editor open to leave");
+  act([&] {
+    if (!harness().platform().editor().back()) throw std::runtime_error("no editor open to leave");
+  });
 }
 
 void Pemblo::editLine(const std::optional<std::u16string>& text) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 
 #include <phone.h>
@@ -168,6 +169,8 @@ TEST(Language, WritesTheChosenCode) {
   EXPECT_THROW(s.platform().language().set("toolong!"), std::invalid_argument);
 }
 
+constexpr bool kHostBig = std::endian::native == std::endian::big;
+
 TEST(Resources, MadeChangedAndCleared) {
   Session s(SessionOptions{.load = false});
   const WCHAR hex[] = {'H', 'E', 'X', 0};
@@ -175,13 +178,23 @@ TEST(Resources, MadeChangedAndCleared) {
   RESOURCE_ID id = 0;
   EXPECT_EQ(DRM_CreateResource(&id, 1, hex, 8), 0u);
   EXPECT_NE(id, 0u);
-  EXPECT_EQ(s.platform().resources().text16(id), u"HEX");
+  EXPECT_EQ(s.platform().resources().text16(id, kHostBig), u"HEX");
   EXPECT_EQ(DRM_SetResource(id, title, 12), 0u);
-  EXPECT_EQ(s.platform().resources().text16(id), u"\u00CD\u00EE\u00EC\u00E5\u00F0");
+  EXPECT_EQ(s.platform().resources().text16(id, kHostBig), u"\u00CD\u00EE\u00EC\u00E5\u00F0");
   EXPECT_EQ(DRM_ClearResource(id), 0u);
   EXPECT_EQ(s.platform().resources().bytes(id), nullptr);
   EXPECT_NE(DRM_ClearResource(id), 0u);
   EXPECT_NE(DRM_SetResource(id, title, 12), 0u);
+}
+
+// Resource bytes are the program's: a phone image's text is big-endian.
+TEST(Resources, TextInEitherByteOrder) {
+  Session s(SessionOptions{.load = false});
+  const uint8_t ok[] = {0, 'O', 0x04, 0x1A, 0, 0};
+  RESOURCE_ID id = 0;
+  ASSERT_EQ(DRM_CreateResource(&id, 1, ok, sizeof ok), 0u);
+  EXPECT_EQ(s.platform().resources().text16(id, true), u"O\u041A");
+  EXPECT_EQ(s.platform().resources().text16(id, false), u"\u4F00\u1A04");
 }
 
 TEST(Memory, CountsLiveBlocksAndRefusesUnknownAddresses) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,79 @@ TEST_F(CommandTest, DefaultDirectoryIsMadeInTheUsersDataDirectory) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_directory(dir / "xdg" / "phone-sim"));
 }
+
+#if PHONE_HAVE_PHONE_IMAGES
+std::vector<std::string> lines(const fs::path& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The first difference between a phone image's trace and the host image's, or "": the same
+// calls with the same arguments, but for the size of a block of per-character records (8 bytes
+// a character on the phone, 16 on the host).
+std::string traceDifference(const fs::path& phoneTrace, const fs::path& hostTrace) {
+  const auto phone = lines(phoneTrace), host = lines(hostTrace);
+  for (size_t i = 0; i < std::max(phone.size(), host.size()); ++i) {
+    const std::string p = i < phone.size() ? phone[i] : "(end)", h = i < host.size() ? host[i] : "(end)";
+    unsigned ps = 0, pok = 0, hs = 0, hok = 0;
+    const bool records = std::sscanf(p.c_str(), "suAllocMem(%u, %u)", &ps, &pok) == 2 &&
+                         std::sscanf(h.c_str(), "suAllocMem(%u, %u)", &hs, &hok) == 2 &&
+                         ps % 8 == 0 && hs == 2 * ps && pok == hok;
+    if (p != h && !records) return "line " + std::to_string(i + 1) + ": " + p + " on the phone, " + h + " on the host";
+  }
+  return "";
+}
+
+// `phone path/to/NAME.elf` runs the phone image on the emulated CPU exactly as `phone NAME`
+// runs the host image: the same screenshots, list file, debug lines, exit status and trace.
+TEST_F(CommandTest, APhoneImageRunsExactlyAsTheHostImage) {
+  const struct {
+    std::string name, lang, keys;
+  } cases[] = {
+      {"kav", "en", "DOWN RIGHT RIGHT SELECT MENU DOWN SELECT SHOT mid.png UP RIGHT SOFT2 LEFT"},
+      {"kav", "ru", "MENU SELECT SHOT mid.png RIGHT RIGHT DOWN DOWN MENU DOWN DOWN SELECT"},
+      {"pemblo", "en", "DOWN DOWN MENU DOWN DOWN SELECT TYPE \"+7 (495) new\" SHOT mid.png OK "
+                       "MENU SELECT OK DOWN MENU DOWN SELECT SELECT MENU UP SELECT"},
+      {"pemblo", "ru", "MENU SELECT TYPE \"Чёрный список\" OK REPAINT MENU DOWN DOWN SELECT "
+                       "TYPE \"x\" SHOT mid.png BACK MENU DOWN DOWN DOWN SELECT SELECT END"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.lang + ": " + c.keys);
+    Result runs[2];
+    for (int phoneKind = 0; phoneKind < 2; ++phoneKind) {
+      const fs::path run = dir / (phoneKind ? "elf" : "so");
+      fs::create_directories(run / "data");
+      std::ofstream(run / "data" / "BlackList.txt") << "+1 one\r\n+2 two\r\n+3 three";
+      const std::string keys = std::regex_replace(c.keys, std::regex("mid\\.png"), (run / "mid.png").string());
+      runs[phoneKind] = phone({phoneKind ? (fs::path(PHONE_IMAGE_DIR) / (c.name + ".elf")).string() : c.name,
+                               "--headless", "--lang", c.lang, "--dir", (run / "data").string(), "--keys",
+                               keys, "--screenshot", (run / "end.png").string(), "--trace",
+                               (run / "trace.txt").string()});
+    }
+    EXPECT_EQ(runs[0].status, 0) << runs[0].err;
+    EXPECT_EQ(runs[1].status, runs[0].status) << runs[1].err;
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    for (const char* file : {"mid.png", "end.png", "data/BlackList.txt"}) {
+      EXPECT_FALSE(slurp(dir / "so" / file).empty()) << file;
+      EXPECT_EQ(slurp(dir / "elf" / file), slurp(dir / "so" / file)) << file;
+    }
+    EXPECT_GT(lines(dir / "so" / "trace.txt").size(), 100u);
+    EXPECT_EQ(traceDifference(dir / "elf" / "trace.txt", dir / "so" / "trace.txt"), "");
+    fs::remove_all(dir / "so");
+    fs::remove_all(dir / "elf");
+  }
+}
+
+TEST_F(CommandTest, AFaultInAPhoneImageStopsTheRunWithOneLine) {
+  const Result r =
+      phone({(fs::path(PHONE_IMAGE_DIR) / "elf-fixtures" / "fault.elf").string(), "--headless"});
+  EXPECT_EQ(r.status, 1);
+  expectOneLine(r, "fault.elf: unmapped read of 4 bytes at 0x00000000 in Lib");
+}
+#endif
 
 TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
   const Result r = phone({"--help"});

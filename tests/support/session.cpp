@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -41,9 +42,21 @@ Session::~Session() {
   }();
 }
 
-void Session::load() {
-  harness_.load(std::filesystem::path(PHONE_IMAGE_DIR) / (options_.image + ".so"), dir());
+bool phoneKind() {
+  const char* kind = std::getenv("PHONE_IMAGE_KIND");
+  return kind && std::string_view(kind) == "phone";
 }
+
+std::filesystem::path imageFile(const std::string& name) {
+  const bool phone = phoneKind() && name != "fixture";
+  return std::filesystem::path(PHONE_IMAGE_DIR) / (name + (phone ? ".elf" : ".so"));
+}
+
+void Session::load() {
+  act([&] { harness_.load(imageFile(options_.image), dir()); });
+}
+
+PhoneImage* Session::phoneImage() { return dynamic_cast<PhoneImage*>(harness_.framework().image()); }
 
 std::string Session::file(const std::string& name) const {
   std::ifstream in(dir() / name, std::ios::binary);

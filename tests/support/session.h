@@ -14,13 +14,22 @@
 #include "display.h"
 #include "framework.h"
 #include "harness.h"
+#include "image/phone_image.h"
+#include "phone_symbols.h"
 #include "platform.h"
 #include "program_symbols.h"
 
 namespace phone::testing {
 
+// The kind of image the tests load: host images (".so"), or the phone images (".elf") on the
+// emulated CPU when the environment sets PHONE_IMAGE_KIND=phone (the "phone-image." tests).
+bool phoneKind();
+// The image file of `name` in PHONE_IMAGE_DIR for that kind. The fixture image is a host image
+// only.
+std::filesystem::path imageFile(const std::string& name);
+
 struct SessionOptions {
-  std::string image = "fixture";  // an image of PHONE_IMAGE_DIR, without ".so"
+  std::string image = "fixture";  // an image of PHONE_IMAGE_DIR, without its extension
   std::string language = "en";    // "en" or "#ru"
   TimeOfDay clock{};              // time of day at start
   // Files written into the directory before the image is loaded: name -> bytes.
@@ -42,14 +51,23 @@ class Session {
   // Loads the image with its program file in dir().
   void load();
 
-  Harness& harness() { return harness_; }
-  Platform& platform() { return harness_.platform(); }
-  Framework& framework() { return harness_.framework(); }
+  // The platform as the test drives it: a phone image's variables the test changed go into
+  // the image first.
+  Harness& harness() { return synced(harness_); }
+  Platform& platform() { return synced(harness_.platform()); }
+  Framework& framework() { return synced(harness_.framework()); }
   Display& display() { return platform().display(); }
 
-  void press(uint8_t key) { harness_.press(key); }
-  void press(std::initializer_list<uint8_t> keys) { harness_.press(keys); }
-  void send(uint32_t event) { harness_.send(event); }
+  void press(uint8_t key) { act([&] { harness_.press(key); }); }
+  void press(std::initializer_list<uint8_t> keys) { act([&] { harness_.press(keys); }); }
+  void send(uint32_t event) { act([&] { harness_.send(event); }); }
+  // Runs an action on the program; a phone image's variables are read again after it.
+  template <class F>
+  void act(F&& action) {
+    flush();
+    action();
+    symbols_.refresh(harness_.framework().image());
+  }
 
   const std::filesystem::path& dir() const { return dir_.path(); }
 
@@ -61,8 +79,11 @@ class Session {
   // sym<UINT16[6]>("sett"), sym<UINT32(EVENT_STACK_T*, APPLICATION_T*)>("paint").
   template <class T>
   T& sym(const char* name) {
-    return symbol<T>(framework(), name);
+    if (auto* image = phoneImage()) return symbols_.get<T>(*image, name);
+    return symbol<T>(harness_.framework(), name);
   }
+  // The loaded phone image, or null (none loaded, or a host image).
+  PhoneImage* phoneImage();
 
   // Debug lines written so far (PFprintf and platform diagnostics), and those from index
   // `from` on.
@@ -72,9 +93,17 @@ class Session {
   const std::vector<std::string>& memoryViolations();
 
  private:
+  void flush() { symbols_.flush(harness_.framework().image()); }
+  template <class T>
+  T& synced(T& what) {
+    flush();
+    return what;
+  }
+
   SessionOptions options_;
   ScratchDir dir_;    // outlives the harness: the platform lets go of its files first
   Harness harness_;
+  PhoneSymbols symbols_;
 };
 
 }  // namespace phone::testing

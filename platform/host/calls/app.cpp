@@ -50,8 +50,13 @@ APPLICATION_T* APP_InitAppData(EVENT_HANDLER_FN dispatcher, UINT32 size, REG_ID_
                                UINT32 a, UINT32 b, UINT32 c, UINT32 d, UINT32 e, UINT32 f) {
   auto* app = phone::pointerTo<APPLICATION_T>(
       fw().initAppData(addressOf(reinterpret_cast<void*>(dispatcher)), size, reg_id));
-  trace().record("APP_InitAppData", {dispatcher == APP_HandleEvent, size, reg_id, a, b, c, d, e,
-                                     f, app != nullptr});
+  // The platform's own dispatcher, as this process or the loaded image reaches it.
+  const phone::Image* image = fw().image();
+  const bool platformDispatcher =
+      dispatcher == APP_HandleEvent ||
+      (image && addressOf(reinterpret_cast<void*>(dispatcher)) == image->find("APP_HandleEvent"));
+  trace().record("APP_InitAppData", {platformDispatcher, size, reg_id, a, b, c, d, e, f,
+                                     app != nullptr});
   return app;
 }
 

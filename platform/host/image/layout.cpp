@@ -19,6 +19,7 @@ void writeWord(std::span<uint8_t> b, uint64_t v, bool big) {
 }  // namespace
 
 uint8_t Layout::read8(Address at) { return image_.bytes(at, 1)[0]; }
+uint16_t Layout::read16(Address at) { return uint16_t(readWord(image_.bytes(at, 2), image_.bigEndian())); }
 uint32_t Layout::read32(Address at) { return uint32_t(readWord(image_.bytes(at, 4), image_.bigEndian())); }
 Address Layout::readAddress(Address at) { return readWord(image_.bytes(at, size_), image_.bigEndian()); }
 void Layout::write8(Address at, uint8_t value) { image_.bytes(at, 1)[0] = value; }
@@ -45,6 +46,16 @@ void Layout::writeText16(Address at, std::u16string_view text) {
   const bool big = image_.bigEndian();
   for (size_t i = 0; i <= text.size(); ++i)
     writeWord(out.subspan(2 * i, 2), i < text.size() ? text[i] : 0, big);
+}
+
+std::u16string Layout::readText16(Address at, size_t max) {
+  std::u16string text;
+  for (size_t i = 0; i < max; ++i) {
+    const uint16_t unit = read16(at + 2 * i);
+    if (unit == 0) break;
+    text.push_back(char16_t(unit));
+  }
+  return text;
 }
 
 }  // namespace phone

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "image.h"
@@ -34,6 +35,7 @@ class Layout {
   explicit Layout(Image& image) : image_(image), size_(image.addressSize()) {}
 
   uint8_t read8(Address at);
+  uint16_t read16(Address at);
   uint32_t read32(Address at);
   Address readAddress(Address at);
   void write8(Address at, uint8_t value);
@@ -47,6 +49,8 @@ class Layout {
 
   // Writes `text` and a 0 unit at `at` (room for text.size() + 1 units).
   void writeText16(Address at, std::u16string_view text);
+  // The text at `at` up to its 0 unit or `max` units, whichever comes first.
+  std::u16string readText16(Address at, size_t max = SIZE_MAX);
 
  private:
   Image& image_;

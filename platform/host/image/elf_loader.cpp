@@ -1,0 +1,256 @@
+#include "elf_loader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace phone {
+
+namespace {
+
+// ELF constants used here (the system's <elf.h> is not assumed on every host).
+constexpr uint16_t kTypeRel = 1;
+constexpr uint16_t kMachineArm = 40;
+constexpr uint32_t kShtSymtab = 2, kShtNobits = 8, kShtRel = 9, kShtRela = 4;
+constexpr uint32_t kShfWrite = 1, kShfAlloc = 2, kShfExecInstr = 4;
+constexpr uint16_t kShnUndef = 0, kShnLoReserve = 0xFF00, kShnAbs = 0xFFF1;
+constexpr uint8_t kSttNoType = 0, kSttFunc = 2, kSttSection = 3;
+constexpr uint8_t kStbLocal = 0;
+constexpr uint32_t kRAbs32 = 2, kRCall = 28, kRJump24 = 29;
+
+std::string hex(uint64_t v) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(v));
+  return text;
+}
+
+// Big-endian fields of the file, every read checked against its size.
+class Reader {
+ public:
+  Reader(std::span<const uint8_t> file, std::string_view name) : file_(file), name_(name) {}
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw std::runtime_error(name_ + ": " + what);
+  }
+  void need(uint64_t offset, uint64_t size, const std::string& what) const {
+    if (offset > file_.size() || size > file_.size() - offset)
+      fail(what + " (" + hex(size) + " bytes at offset " + hex(offset) +
+           ") lies beyond the end of the file (" + hex(file_.size()) + " bytes)");
+  }
+  uint32_t u8(uint64_t at) const { return file_[at]; }
+  uint32_t u16(uint64_t at) const { return uint32_t(file_[at]) << 8 | file_[at + 1]; }
+  uint32_t u32(uint64_t at) const { return u16(at) << 16 | u16(at + 2); }
+  std::span<const uint8_t> bytes(uint64_t at, uint64_t size) const {
+    return file_.subspan(at, size);
+  }
+  // A 0-terminated name in a string table section.
+  std::string text(uint64_t tableOffset, uint64_t tableSize, uint32_t index,
+                   const std::string& what) const {
+    if (index >= tableSize) fail(what + ": name offset " + hex(index) + " is outside its table");
+    const auto* start = file_.data() + tableOffset + index;
+    const size_t max = tableSize - index;
+    const size_t length = strnlen(reinterpret_cast<const char*>(start), max);
+    if (length == max) fail(what + ": name is not terminated");
+    return {reinterpret_cast<const char*>(start), length};
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::span<const uint8_t> file_;
+  std::string name_;
+};
+
+struct Section {
+  std::string name;
+  uint32_t type = 0, flags = 0, offset = 0, size = 0, link = 0, info = 0, align = 0, entsize = 0;
+  uint32_t address = 0;  // where the loader placed it (allocated sections only)
+  bool placed = false;
+};
+
+uint32_t alignUp(uint64_t v, uint32_t a, const Reader& r) {
+  const uint64_t out = a > 1 ? (v + a - 1) / a * a : v;
+  if (out > 0xFFFFFFFFull) r.fail("the sections do not fit in 32-bit memory");
+  return uint32_t(out);
+}
+
+void put32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+uint32_t get32(const std::vector<uint8_t>& bytes, uint32_t at) {
+  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+         bytes[at + 3];
+}
+
+const char* relocationName(uint32_t type) {
+  switch (type) {
+    case 0: return "R_ARM_NONE";
+    case 1: return "R_ARM_PC24";
+    case 3: return "R_ARM_REL32";
+    case 10: return "R_ARM_THM_CALL";
+    case 40: return "R_ARM_V4BX";
+    case 42: return "R_ARM_PREL31";
+    case 43: return "R_ARM_MOVW_ABS_NC";
+    case 44: return "R_ARM_MOVT_ABS";
+    default: return "unknown";
+  }
+}
+
+}  // namespace
+
+ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint32_t base,
+                     const std::function<uint32_t(size_t)>& stub) {
+  const Reader r(file, name);
+  r.need(0, 52, "the ELF header");
+  if (std::memcmp(file.data(), "\x7F" "ELF", 4) != 0) r.fail("not an ELF file (no ELF magic)");
+  if (r.u8(4) != 1) r.fail("not a 32-bit ELF file (class " + std::to_string(r.u8(4)) + ")");
+  if (r.u8(5) != 2) r.fail("not a big-endian ELF file (data encoding " + std::to_string(r.u8(5)) + ")");
+  if (r.u16(16) != kTypeRel)
+    r.fail("not a relocatable image (ELF type " + std::to_string(r.u16(16)) + ", want 1)");
+  if (r.u16(18) != kMachineArm)
+    r.fail("not an ARM image (machine " + std::to_string(r.u16(18)) + ", want 40)");
+
+  const uint32_t shoff = r.u32(32), shentsize = r.u16(46), shnum = r.u16(48), shstrndx = r.u16(50);
+  if (shentsize != 40) r.fail("section header size " + std::to_string(shentsize) + ", want 40");
+  r.need(shoff, uint64_t(shnum) * 40, "the section header table");
+  if (shstrndx >= shnum) r.fail("section name table index " + std::to_string(shstrndx) + " is out of range");
+
+  std::vector<Section> sections(shnum);
+  for (uint32_t i = 0; i < shnum; ++i) {
+    const uint64_t at = shoff + uint64_t(i) * 40;
+    Section& s = sections[i];
+    s.type = r.u32(at + 4);
+    s.flags = r.u32(at + 8);
+    s.offset = r.u32(at + 16);
+    s.size = r.u32(at + 20);
+    s.link = r.u32(at + 24);
+    s.info = r.u32(at + 28);
+    s.align = r.u32(at + 32);
+    s.entsize = r.u32(at + 36);
+    if (s.type != kShtNobits && i != 0)
+      r.need(s.offset, s.size, "section " + std::to_string(i) + "'s contents");
+  }
+  const Section& names = sections[shstrndx];
+  for (uint32_t i = 1; i < shnum; ++i) {
+    const uint64_t at = shoff + uint64_t(i) * 40;
+    sections[i].name = r.text(names.offset, names.size, r.u32(at), "section " + std::to_string(i));
+  }
+
+  // Lay out the allocated sections: read-only ones first, then (from a fresh page) the
+  // writable ones, each at its own alignment.
+  ElfLayout out;
+  out.base = base;
+  uint64_t end = base;
+  for (bool writable : {false, true}) {
+    if (writable) out.readOnlyEnd = alignUp(end, kElfPage, r), end = out.readOnlyEnd;
+    for (Section& s : sections) {
+      if (!(s.flags & kShfAlloc) || bool(s.flags & kShfWrite) != writable) continue;
+      if (s.align & (s.align - 1))
+        r.fail("section " + s.name + ": alignment " + std::to_string(s.align) + " is not a power of two");
+      s.address = alignUp(end, s.align, r);
+      s.placed = true;
+      end = uint64_t(s.address) + s.size;
+    }
+  }
+  out.bytes.assign(alignUp(end, kElfPage, r) - base, 0);  // .bss and the gaps are zero
+  for (const Section& s : sections)
+    if (s.placed && s.type != kShtNobits) {
+      auto from = r.bytes(s.offset, s.size);
+      std::copy(from.begin(), from.end(), out.bytes.begin() + (s.address - base));
+    }
+
+  // The symbol table: defined symbols by name and routines by address; undefined ones get
+  // stubs.
+  const Section* symtab = nullptr;
+  uint32_t symtabIndex = 0;
+  for (uint32_t i = 0; i < shnum; ++i)
+    if (sections[i].type == kShtSymtab) symtab = &sections[i], symtabIndex = i;
+  if (!symtab) r.fail("no symbol table");
+  if (symtab->entsize != 16) r.fail("symbol table entry size " + std::to_string(symtab->entsize) + ", want 16");
+  if (symtab->link >= shnum) r.fail("the symbol table's name table index is out of range");
+  const Section& strtab = sections[symtab->link];
+  const uint32_t nsyms = symtab->size / 16;
+  std::vector<uint32_t> value(nsyms, 0);
+  std::map<std::string, size_t> importIndex;
+  for (uint32_t i = 1; i < nsyms; ++i) {
+    const uint64_t at = symtab->offset + uint64_t(i) * 16;
+    const uint32_t nameAt = r.u32(at), v = r.u32(at + 4);
+    const uint8_t info = uint8_t(r.u8(at + 12));
+    const uint32_t shndx = r.u16(at + 14);
+    const uint8_t type = info & 0xF, bind = info >> 4;
+    const std::string symName = r.text(strtab.offset, strtab.size, nameAt, "symbol " + std::to_string(i));
+    if (shndx == kShnUndef) {
+      if (symName.empty()) r.fail("symbol " + std::to_string(i) + " is undefined and has no name");
+      auto [it, fresh] = importIndex.try_emplace(symName, out.imports.size());
+      if (fresh) out.imports.push_back(symName);
+      value[i] = stub(it->second);
+      out.symbols[symName] = value[i];
+      continue;
+    }
+    // ARM mapping symbols ($a, $d) mark code and data within a section; `ld -r` leaves some
+    // of them with addresses instead of offsets. Nothing refers to them.
+    if (symName.starts_with('$')) continue;
+    if (shndx == kShnAbs) {
+      value[i] = v;
+    } else if (shndx >= kShnLoReserve || shndx >= shnum) {
+      r.fail("symbol " + symName + ": section index " + std::to_string(shndx) + " is not supported");
+    } else if (!sections[shndx].placed) {
+      continue;  // a symbol of a section that is not loaded (debug information)
+    } else {
+      if (v > sections[shndx].size)
+        r.fail("symbol " + symName + ": value " + hex(v) + " lies outside section " + sections[shndx].name);
+      value[i] = sections[shndx].address + v;
+    }
+    if (symName.empty() || type == kSttSection) continue;
+    if (bind != kStbLocal || !out.symbols.count(symName)) {
+      out.symbols[symName] = value[i];
+      out.sizes[symName] = r.u32(at + 8);
+    }
+    // Routines: functions, and untyped symbols of code (assembler labels).
+    const bool code = shndx < shnum && (sections[shndx].flags & kShfExecInstr);
+    if (type == kSttFunc || (type == kSttNoType && code)) out.routines[value[i]] = symName;
+  }
+
+  // The relocations, REL only: the addend is in the word or instruction.
+  for (const Section& rel : sections) {
+    if (rel.type == kShtRela) r.fail("section " + rel.name + ": RELA relocations are not supported");
+    if (rel.type != kShtRel) continue;
+    if (rel.link != symtabIndex) r.fail("section " + rel.name + " does not use the symbol table");
+    if (rel.info >= shnum) r.fail("section " + rel.name + ": target section index is out of range");
+    const Section& target = sections[rel.info];
+    if (!target.placed) continue;  // relocations of debug information
+    if (target.type == kShtNobits) r.fail("section " + rel.name + " relocates .bss");
+    for (uint32_t k = 0; k < rel.size / 8; ++k) {
+      const uint64_t at = rel.offset + uint64_t(k) * 8;
+      const uint32_t offset = r.u32(at), info = r.u32(at + 4);
+      const uint32_t type = info & 0xFF, sym = info >> 8;
+      const std::string where = target.name + "+" + hex(offset);
+      if (offset > target.size || target.size - offset < 4)
+        r.fail("relocation at " + where + " lies outside its section");
+      if (sym == 0 || sym >= nsyms)
+        r.fail("relocation at " + where + ": symbol index " + std::to_string(sym) + " is out of range");
+      const uint32_t place = target.address + offset, S = value[sym], byteAt = place - base;
+      const uint32_t word = get32(out.bytes, byteAt);
+      switch (type) {
+        case kRAbs32:
+          put32(out.bytes, byteAt, word + S);
+          break;
+        case kRCall:
+        case kRJump24: {
+          // bl / b: a signed 24-bit word offset from the instruction + 8.
+          const int32_t addend = int32_t(word << 8) >> 6;
+          const int64_t delta = int64_t(S) + addend - int64_t(place);
+          if (delta < -(int64_t(1) << 25) || delta >= (int64_t(1) << 25) || (delta & 3))
+            r.fail("relocation at " + where + ": branch target " + hex(S) + " is out of reach");
+          put32(out.bytes, byteAt, (word & 0xFF000000) | (uint32_t(delta >> 2) & 0x00FFFFFF));
+          break;
+        }
+        default:
+          r.fail("relocation at " + where + ": type " + std::to_string(type) + " (" +
+                 relocationName(type) + ") is not supported");
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace phone

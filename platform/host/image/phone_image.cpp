@@ -1,0 +1,359 @@
+#include "phone_image.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "elf_loader.h"
+
+#if PHONE_HAVE_EMULATOR
+#include <unicorn/unicorn.h>
+#endif
+
+namespace phone {
+
+namespace {
+
+std::string hex8(uint64_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(v));
+  return text;
+}
+
+uint32_t roundUp(uint64_t v, uint32_t to) { return uint32_t((v + to - 1) / to * to); }
+
+// The stub of import i: `svc #i; bx lr`, big-endian like the image's code.
+constexpr uint32_t kSvc = 0xEF000000, kBxLr = 0xE12FFF1E;
+constexpr uint32_t kStubSize = 8;
+constexpr uint32_t kMaxStubs = (PhoneImage::kImageBase - PhoneImage::kStubBase) / kStubSize - 1;
+
+std::vector<uint8_t> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open image " + path.string() + ": " + std::strerror(errno));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// First-fit blocks of the heap; 8-byte granules, neighbours merged when freed.
+struct PhoneImage::Heap {
+  std::map<uint32_t, uint32_t> free;  // start -> size
+  std::map<uint32_t, uint32_t> used;
+
+  Heap(uint32_t start, uint32_t size) { free[start] = size; }
+
+  uint32_t allocate(uint32_t size) {
+    const uint32_t want = roundUp(std::max<uint32_t>(size, 1), 8);
+    for (auto it = free.begin(); it != free.end(); ++it) {
+      if (it->second < want) continue;
+      const uint32_t at = it->first, left = it->second - want;
+      free.erase(it);
+      if (left) free[at + want] = left;
+      used[at] = want;
+      return at;
+    }
+    return 0;
+  }
+
+  void release(uint32_t at) {
+    auto u = used.find(at);
+    if (u == used.end()) return;
+    uint32_t start = at, size = u->second;
+    used.erase(u);
+    auto next = free.lower_bound(start);
+    if (next != free.end() && start + size == next->first) {
+      size += next->second;
+      next = free.erase(next);
+    }
+    if (next != free.begin()) {
+      auto prev = std::prev(next);
+      if (prev->first + prev->second == start) {
+        prev->second += size;
+        return;
+      }
+    }
+    free[start] = size;
+  }
+};
+
+#if PHONE_HAVE_EMULATOR
+
+struct PhoneImage::Cpu {
+  std::string name;
+  uc_engine* uc = nullptr;
+  uint8_t* memory = nullptr;  // host block from kStubBase
+  size_t size = 0;
+  uint32_t exit = 0, stackTop = 0;
+  std::vector<PhoneCall> calls;  // by stub index
+  std::vector<uc_context*> saved;  // the registers of each run a nested run interrupts
+  uc_hook hooks[2]{};
+  int depth = 0;
+  // Set by a hook, thrown when the run has stopped: exceptions must not cross the emulator.
+  std::exception_ptr fault;
+  PhoneImage* image = nullptr;
+
+  ~Cpu() {
+    for (uc_context* c : saved) uc_context_free(c);
+    if (uc) uc_close(uc);
+    if (memory) munmap(memory, size);
+  }
+
+  uint32_t reg(int id) const {
+    uint32_t v = 0;
+    uc_reg_read(uc, id, &v);
+    return v;
+  }
+  void setReg(int id, uint32_t v) { uc_reg_write(uc, id, &v); }
+
+  void stopWith(std::exception_ptr e) {
+    if (!fault) fault = std::move(e);
+    uc_emu_stop(uc);
+  }
+  // The emulator updates the program counter per block of code: `pc` may lie a few
+  // instructions before the faulting one, in the same routine.
+  void stopWithFault(const std::string& what, uint32_t pc) {
+    stopWith(std::make_exception_ptr(
+        ImageFault(name + ": " + what + " in " + image->routineAt(pc) + " (code at " + hex8(pc) + ")")));
+  }
+
+  static void onInterrupt(uc_engine*, uint32_t number, void* self) {
+    auto& cpu = *static_cast<Cpu*>(self);
+    const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
+    constexpr uint32_t kSupervisorCall = 2;
+    if (number != kSupervisorCall) {
+      cpu.stopWithFault(number == 1 ? "undefined instruction" : "CPU exception " + std::to_string(number),
+                        pc);
+      return;
+    }
+    // The svc of a stub: the call's number is its place in the stub table.
+    const uint32_t stub = pc - 4;
+    const uint32_t index = (stub - kStubBase) / kStubSize;
+    if (stub < kStubBase || index >= cpu.calls.size() || (stub - kStubBase) % kStubSize) {
+      cpu.stopWithFault("a supervisor call outside the platform's stubs", stub);
+      return;
+    }
+    try {
+      cpu.setReg(UC_ARM_REG_R0, cpu.calls[index](*cpu.image));
+    } catch (const ImageFault&) {
+      cpu.stopWith(std::current_exception());
+    } catch (const std::out_of_range& e) {
+      cpu.stopWithFault(std::string("a platform call was handed memory the image does not have (") +
+                            e.what() + ")",
+                        cpu.reg(UC_ARM_REG_LR));
+    } catch (...) {
+      cpu.stopWith(std::current_exception());
+    }
+  }
+
+  static bool onBadMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
+                          void* self) {
+    auto& cpu = *static_cast<Cpu*>(self);
+    const char* what = "bad access";
+    switch (type) {
+      case UC_MEM_READ_UNMAPPED: what = "unmapped read"; break;
+      case UC_MEM_WRITE_UNMAPPED: what = "unmapped write"; break;
+      case UC_MEM_FETCH_UNMAPPED: what = "jump to unmapped memory"; break;
+      case UC_MEM_WRITE_PROT: what = "write into the image's code"; break;
+      case UC_MEM_FETCH_PROT: what = "jump into data"; break;
+      case UC_MEM_READ_PROT: what = "read of protected memory"; break;
+      default: break;
+    }
+    cpu.stopWithFault(std::string(what) + " of " + std::to_string(size) + " bytes at " + hex8(address),
+                      cpu.reg(UC_ARM_REG_PC));
+    return false;
+  }
+};
+
+PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
+    : Image(path), cpu_(std::make_unique<Cpu>()) {
+  Cpu& cpu = *cpu_;
+  cpu.image = this;
+  cpu.name = path.filename().string();
+  const std::vector<uint8_t> file = readFile(path);
+  ElfLayout layout = loadArmElf(file, cpu.name, kImageBase, [](size_t i) {
+    if (i >= kMaxStubs) throw std::runtime_error("more platform calls than stubs");
+    return uint32_t(kStubBase + i * kStubSize);
+  });
+  for (const std::string& name : layout.imports) {
+    PhoneCall call = calls(name);
+    if (!call) throw std::runtime_error(cpu.name + ": calls " + name + ", which the platform does not have");
+    cpu.calls.push_back(call);
+  }
+  symbols_ = std::move(layout.symbols);
+  sizes_ = std::move(layout.sizes);
+  codeEnd_ = layout.readOnlyEnd;
+  routines_ = std::move(layout.routines);
+
+  const uint32_t imageEnd = kImageBase + uint32_t(layout.bytes.size());
+  // An unmapped page below the stack: a program that runs out of stack faults there.
+  const uint32_t heapStart = imageEnd, stackStart = heapStart + kHeapSize + kElfPage;
+  cpu.stackTop = stackStart + kStackSize;
+  cpu.exit = kStubBase + uint32_t(cpu.calls.size()) * kStubSize;
+  cpu.size = cpu.stackTop - kStubBase;
+  // Anonymous memory is zero and costs nothing until touched: the heap and stack are cheap.
+  void* block = mmap(nullptr, cpu.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::runtime_error(cpu.name + ": no memory for the image");
+  cpu.memory = static_cast<uint8_t*>(block);
+  for (size_t i = 0; i <= cpu.calls.size(); ++i) {
+    const uint32_t words[2] = {i < cpu.calls.size() ? kSvc | uint32_t(i) : kBxLr, kBxLr};
+    for (int w = 0; w < 2; ++w)
+      for (int b = 0; b < 4; ++b) cpu.memory[i * kStubSize + 4 * w + b] = uint8_t(words[w] >> (24 - 8 * b));
+  }
+  std::copy(layout.bytes.begin(), layout.bytes.end(), cpu.memory + (kImageBase - kStubBase));
+  heap_ = std::make_unique<Heap>(heapStart, kHeapSize);
+
+  auto check = [&](uc_err err, const char* what) {
+    if (err != UC_ERR_OK)
+      throw std::runtime_error(cpu.name + ": " + what + ": " + uc_strerror(err));
+  };
+  check(uc_open(UC_ARCH_ARM, uc_mode(UC_MODE_ARM | UC_MODE_BIG_ENDIAN), &cpu.uc), "cannot start the emulator");
+  check(uc_ctl_set_cpu_model(cpu.uc, UC_CPU_ARM_926), "cannot choose the ARM926 core");
+  auto map = [&](uint32_t from, uint32_t to, uint32_t perms) {
+    if (to > from)
+      check(uc_mem_map_ptr(cpu.uc, from, to - from, perms, cpu.memory + (from - kStubBase)),
+            "cannot map memory");
+  };
+  map(kStubBase, kImageBase, UC_PROT_READ | UC_PROT_EXEC);
+  map(kImageBase, layout.readOnlyEnd, UC_PROT_READ | UC_PROT_EXEC);
+  map(layout.readOnlyEnd, imageEnd, UC_PROT_READ | UC_PROT_WRITE);
+  map(heapStart, heapStart + kHeapSize, UC_PROT_READ | UC_PROT_WRITE);
+  map(stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
+  check(uc_hook_add(cpu.uc, &cpu.hooks[0], UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::onInterrupt), &cpu, 1, 0),
+        "cannot hook supervisor calls");
+  check(uc_hook_add(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
+                    &cpu, 1, 0),
+        "cannot hook memory faults");
+}
+
+// Calls `routine` with up to four arguments in r0-r3 until it returns to the exit address. A
+// call from inside a platform call (a nested run) keeps the interrupted run's registers and
+// continues on its stack.
+uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) {
+  Cpu& cpu = *cpu_;
+  if (cpu.depth > 0) {
+    if (cpu.saved.size() < size_t(cpu.depth)) {
+      uc_context* c = nullptr;
+      if (uc_context_alloc(cpu.uc, &c) != UC_ERR_OK) throw std::runtime_error("cannot save the CPU");
+      cpu.saved.push_back(c);
+    }
+    uc_context_save(cpu.uc, cpu.saved[cpu.depth - 1]);
+  }
+  // Arguments after the fourth go on the stack, as the phone's calling convention has them.
+  uint32_t sp = cpu.depth > 0 ? cpu.reg(UC_ARM_REG_SP) : cpu.stackTop;
+  if (args.size() > 4) sp = (sp - 4 * uint32_t(args.size() - 4)) & ~7u;
+  cpu.setReg(UC_ARM_REG_SP, sp);
+  int r = UC_ARM_REG_R0;
+  for (uint32_t a : args) {
+    if (r <= UC_ARM_REG_R3) {
+      cpu.setReg(r++, a);
+    } else {
+      for (int b = 0; b < 4; ++b) bytes(sp, 4)[b] = uint8_t(a >> (24 - 8 * b));
+      sp += 4;
+    }
+  }
+  cpu.setReg(UC_ARM_REG_LR, cpu.exit);
+  ++cpu.depth;
+  const uc_err err = uc_emu_start(cpu.uc, routine, cpu.exit, 0, 0);
+  --cpu.depth;
+  const uint32_t result = cpu.reg(UC_ARM_REG_R0);
+  const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
+  if (cpu.depth > 0) uc_context_restore(cpu.uc, cpu.saved[cpu.depth - 1]);
+  if (cpu.fault) {
+    std::exception_ptr fault = std::exchange(cpu.fault, nullptr);
+    std::rethrow_exception(fault);
+  }
+  if (err != UC_ERR_OK) {
+    const std::string what = err == UC_ERR_INSN_INVALID ? "undefined instruction" : uc_strerror(err);
+    throw ImageFault(cpu.name + ": " + what + " in " + routineAt(pc) + " (code at " + hex8(pc) + ")");
+  }
+  return result;
+}
+
+uint32_t PhoneImage::arg(unsigned i) {
+  Cpu& cpu = *cpu_;
+  if (i < 4) return cpu.reg(UC_ARM_REG_R0 + int(i));
+  const auto word = bytes(cpu.reg(UC_ARM_REG_SP) + 4 * (i - 4), 4);
+  return uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
+}
+
+std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
+  const Cpu& cpu = *cpu_;
+  if (at < kImageBase || at - kStubBase > cpu.size || size > cpu.size - (at - kStubBase))
+    throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
+  return {cpu.memory + (at - kStubBase), size};
+}
+
+#else  // without the emulator
+
+struct PhoneImage::Cpu {};
+
+PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup)
+    : Image(path) {
+  throw std::runtime_error("cannot run " + path.filename().string() +
+                           ": this build has no emulator (libunicorn was not found when it was built)");
+}
+
+uint32_t PhoneImage::run(Address, std::initializer_list<uint32_t>) { return 0; }
+uint32_t PhoneImage::arg(unsigned) { return 0; }
+std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
+  throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
+}
+
+#endif
+
+PhoneImage::~PhoneImage() = default;
+
+Address PhoneImage::allocate(uint32_t size) { return heap_->allocate(size); }
+void PhoneImage::release(Address block) { heap_->release(uint32_t(block)); }
+
+Address PhoneImage::entry() const { return find("Lib"); }
+
+Address PhoneImage::find(std::string_view name) const {
+  auto it = symbols_.find(name);
+  return it == symbols_.end() ? 0 : it->second;
+}
+
+uint32_t PhoneImage::sizeOf(std::string_view name) const {
+  auto it = sizes_.find(name);
+  return it == sizes_.end() ? 0 : it->second;
+}
+
+std::string_view PhoneImage::text(Address at, size_t max) {
+  size_t n = 0;
+  while (n < max && bytes(at + n, 1)[0] != 0) ++n;
+  return {reinterpret_cast<const char*>(bytes(at, n).data()), n};
+}
+
+std::string PhoneImage::routineAt(uint32_t address) const {
+  auto it = routines_.upper_bound(address);
+  if (it == routines_.begin() || address >= codeEnd_) return hex8(address);
+  --it;
+  if (address == it->first) return it->second;
+  char offset[16];
+  std::snprintf(offset, sizeof offset, "+0x%X", address - it->first);
+  return it->second + offset;
+}
+
+uint32_t PhoneImage::callEntry(Address routine, Address programPath, uint32_t reserved,
+                               uint32_t eventCode) {
+  return run(routine, {uint32_t(programPath), reserved, eventCode});
+}
+uint32_t PhoneImage::callStart(Address routine, Address eventStack, uint32_t regId) {
+  return run(routine, {uint32_t(eventStack), regId});
+}
+uint32_t PhoneImage::callHandler(Address routine, Address eventStack, Address app) {
+  return run(routine, {uint32_t(eventStack), uint32_t(app)});
+}
+uint32_t PhoneImage::callStateRoutine(Address routine, Address eventStack, Address app,
+                                      uint32_t kind) {
+  return run(routine, {uint32_t(eventStack), uint32_t(app), kind});
+}
+
+}  // namespace phone

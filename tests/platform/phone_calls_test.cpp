@@ -1,0 +1,214 @@
+// The bridge: every platform call whose arguments or results are in the image's byte order,
+// made by a phone image (tests/platform/elf/bridge.s forwards via_NAME to NAME) with data laid
+// out big-endian in its memory. Each case fails if the bridge read or wrote host order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <phone.h>
+
+#include "ahi.h"
+#include "calls/phone_calls.h"
+#include "canvas.h"
+#include "editor.h"
+#include "image/layout.h"
+#include "image/phone_image.h"
+#include "clock.h"
+#include "log.h"
+#include "memory.h"
+#include "resources.h"
+#include "session.h"
+#include "trace.h"
+
+namespace phone::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class Bridge : public ::testing::Test {
+ protected:
+  Bridge() {
+    s.framework().load(std::make_unique<PhoneImage>(
+                           std::filesystem::path(PHONE_IMAGE_DIR) / "elf-fixtures" / "bridge.elf",
+                           &calls::phoneCall),
+                       (s.dir() / "bridge.elf").string());
+    image = dynamic_cast<PhoneImage*>(s.framework().image());
+    s.platform().trace().clear();
+  }
+
+  uint32_t call(const std::string& name, std::initializer_list<uint32_t> args) {
+    return image->call(image->find("via_" + name), args);
+  }
+  // Big-endian words, 16-bit text and bytes in a fresh block of the image's memory.
+  uint32_t words(std::initializer_list<uint32_t> values) {
+    const uint32_t at = uint32_t(image->allocate(uint32_t(4 * values.size())));
+    uint32_t i = 0;
+    for (uint32_t v : values) layout().write32(at + 4 * i++, v);
+    return at;
+  }
+  uint32_t text16(std::u16string_view text, size_t room = 0) {
+    const uint32_t at = uint32_t(image->allocate(uint32_t(2 * (text.size() + room + 1))));
+    layout().writeText16(at, text);
+    return at;
+  }
+  uint32_t bytes(std::string_view text) {
+    const uint32_t at = uint32_t(image->allocate(uint32_t(text.size() + 1)));
+    auto out = image->bytes(at, text.size() + 1);
+    std::copy(text.begin(), text.end(), out.begin());
+    out[text.size()] = 0;
+    return at;
+  }
+  Layout layout() { return Layout(*image); }
+  std::vector<std::string> trace(std::initializer_list<std::string_view> names) {
+    return s.platform().trace().lines(names);
+  }
+
+  Session s{SessionOptions{.load = false, .echo = false}};
+  PhoneImage* image = nullptr;
+};
+
+TEST_F(Bridge, PointAndRectangleArraysAreReadBigEndian) {
+  const uint32_t ctx = DAL_GetDeviceContext(0);
+  call("AhiDrawLines", {ctx, words({1, 2, 300, 4}), 2, 0});
+  call("AhiDrawSpans", {ctx, words({5, 6, 7, 8, 9, 10, 11, 12}), 2, 0});
+  call("AhiDrawClipDstSet", {ctx, words({0, 1, 170, 200})});
+  call("AhiDrawClipSrcSet", {ctx, 0});
+  call("AhiDrawBitBlt", {ctx, words({0, 0, 176, 220}), words({3, 4})});
+  EXPECT_THAT(trace({"AhiDrawLines", "AhiDrawSpans", "AhiDrawClipDstSet", "AhiDrawClipSrcSet",
+                     "AhiDrawBitBlt"}),
+              ElementsAre("AhiDrawLines(" + std::to_string(ctx) + ", 1, 2, 300, 4, 2, 0)",
+                          "AhiDrawSpans(" + std::to_string(ctx) + ", 5, 6, 7, 8, 9, 10, 11, 12, 2, 0)",
+                          "AhiDrawClipDstSet(" + std::to_string(ctx) + ", 0, 1, 170, 200)",
+                          "AhiDrawClipSrcSet(" + std::to_string(ctx) + ", 0)",
+                          "AhiDrawBitBlt(" + std::to_string(ctx) + ", 0, 0, 176, 220, 3, 4)"));
+  const uint32_t surface = words({0});
+  EXPECT_EQ(call("AhiDispSurfGet", {ctx, surface}), 0u);
+  EXPECT_EQ(layout().read32(surface), Ahi::kDisplaySurface);
+}
+
+// A point by value in two registers, descriptors of 8 bytes with a big-endian bits address:
+// the glyph's one bits are painted in the text colour.
+TEST_F(Bridge, CharacterDescriptorsAndAPointByValue) {
+  const uint32_t ctx = DAL_GetDeviceContext(0);
+  AhiDrawSurfDstSet(ctx, Ahi::kDrawingSurface, 0);
+  AhiDrawFgColorSet(ctx, 0xF800);
+  const uint32_t bits = bytes("\xF0");  // a 2 x 2 glyph, all set
+  const uint32_t descriptor = uint32_t(image->allocate(8));
+  auto d = image->bytes(descriptor, 8);
+  d[0] = 2, d[1] = 0, d[2] = 3, d[3] = 2;
+  layout().write32(descriptor + 4, bits);
+  EXPECT_EQ(call("AhiDrawChar", {ctx, 10, 20, descriptor, 1, 0}), 0u);
+  const Ahi& ahi = s.platform().ahi();
+  EXPECT_EQ(ahi.drawingPixel(10, 20), 0xF800);
+  EXPECT_EQ(ahi.drawingPixel(11, 21), 0xF800);
+  EXPECT_EQ(ahi.drawingPixel(12, 20), 0);
+  EXPECT_THAT(trace({"AhiDrawChar"}), ElementsAre("AhiDrawChar(" + std::to_string(ctx) + ", 10, 20, 1, 0)"));
+}
+
+TEST_F(Bridge, CanvasColoursContextAndDialogSlot) {
+  const uint32_t context = words({0x55490001});
+  const uint32_t buffer = uint32_t(image->allocate(8));
+  layout().write32(buffer, 0);
+  image->bytes(buffer + 4, 4)[0] = 0, image->bytes(buffer + 4, 4)[1] = 176;
+  image->bytes(buffer + 4, 4)[2] = 0, image->bytes(buffer + 4, 4)[3] = 220;
+  const uint32_t canvas = call("UIS_CreateColorCanvas", {context, buffer, 0});
+  EXPECT_NE(canvas, 0u);
+  call("UIS_CanvasSetForegroundColor", {0x11223300});
+  call("UIS_CanvasSetFillColor", {0xAABBCC01});
+  EXPECT_THAT(trace({"UIS_CreateColorCanvas", "UIS_CanvasSetForegroundColor", "UIS_CanvasSetFillColor"}),
+              ElementsAre("UIS_CreateColorCanvas(1, 1, 176, 220, 0, " + std::to_string(canvas) + ")",
+                          "UIS_CanvasSetForegroundColor(17, 34, 51, 0)",
+                          "UIS_CanvasSetFillColor(170, 187, 204, 1)"));
+  const uint32_t slot = words({canvas});
+  EXPECT_EQ(call("APP_UtilUISDialogDelete", {slot}), 0u);
+  EXPECT_EQ(layout().read32(slot), 0u);
+  EXPECT_FALSE(s.platform().canvas().valid(canvas));
+}
+
+// The initial text and the title resource are big-endian 16-bit text.
+TEST_F(Bridge, CharacterEditorTextAndTitle) {
+  const uint32_t id = words({0});
+  const uint32_t title = text16(u"Имя");
+  ASSERT_EQ(call("DRM_CreateResource", {id, 1, title, 8}), 0u);
+  const RESOURCE_ID resource = layout().read32(id);
+  EXPECT_NE(resource, 0u);
+  const uint32_t editor =
+      call("UIS_CreateCharacterEditor", {words({0x55490001}), text16(u"Hi\u0416there"), 0, 3, 1, 0, resource});
+  EXPECT_NE(editor, 0u);
+  EXPECT_EQ(s.platform().editor().text(), u"Hi\u0416");
+  EXPECT_EQ(s.platform().editor().title(), u"Имя");
+}
+
+TEST_F(Bridge, FilesByBigEndianPathWithCountsWrittenBack) {
+  const std::u16string path = (s.dir() / "f.txt").u16string();
+  const uint32_t done = words({0xFFFFFFFF});
+  const uint32_t out = call("DL_FsOpenFile", {text16(path), FILE_WRITE_MODE, 0});
+  ASSERT_NE(out, 0u);
+  EXPECT_EQ(call("DL_FsWriteFile", {bytes("abcdef"), 2, 3, out, done}), 0u);
+  EXPECT_EQ(layout().read32(done), 6u);
+  EXPECT_EQ(call("DL_FsCloseFile", {out}), 0u);
+  EXPECT_EQ(s.file("f.txt"), "abcdef");
+  EXPECT_EQ(call("DL_FsSGetFileSize", {text16(path), 0}), 6u);
+  const uint32_t in = call("DL_FsOpenFile", {text16(path), FILE_READ_MODE, 0});
+  const uint32_t buffer = bytes("------");
+  EXPECT_EQ(call("DL_FsReadFile", {buffer, 1, 4, in, done}), 0u);
+  EXPECT_EQ(layout().read32(done), 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(image->bytes(buffer, 6).data()), 6), "abcd--");
+  call("DL_FsCloseFile", {in});
+}
+
+TEST_F(Bridge, TextCallsReadAndWriteBigEndianUnits) {
+  const uint32_t wide = text16(u"", 16);
+  EXPECT_EQ(call("u_atou", {bytes("ab\xC0"), wide}), wide);
+  EXPECT_EQ(layout().readText16(wide), u"ab\u00C0");
+  EXPECT_EQ(call("u_strcat", {wide, text16(u"\u0416z")}), wide);
+  EXPECT_EQ(layout().readText16(wide), u"ab\u00C0\u0416z");
+  EXPECT_EQ(call("u_strlen", {wide}), 5u);
+  const uint32_t narrow = bytes("xxxxxx");
+  EXPECT_EQ(call("u_utoa", {wide, narrow}), narrow);
+  EXPECT_EQ(std::string(image->text(narrow)), "ab\xC0\x16z");
+  EXPECT_EQ(call("u_strcpy", {wide, text16(u"\u0100q")}), wide);
+  EXPECT_EQ(layout().readText16(wide), u"\u0100q");
+  EXPECT_EQ(call("u_ltou", {4294967295u, wide}), wide);
+  EXPECT_EQ(layout().readText16(wide), u"4294967295");
+  EXPECT_EQ(call("strlen", {bytes("seven!!")}), 7u);
+}
+
+TEST_F(Bridge, RecordsAndNumbersThroughPointers) {
+  const uint32_t error = words({0xFFFFFFFF});
+  const uint32_t block = call("suAllocMem", {24, error});
+  EXPECT_NE(block, 0u);
+  EXPECT_EQ(layout().read32(error), 0u);
+  EXPECT_EQ(layout().read32(block), 0xA5A5A5A5u) << "a phone's memory is not cleared";
+  s.platform().memory().free(block);
+
+  s.platform().clock().setTimeOfDay({13, 14, 15});
+  const uint32_t time = words({0});
+  EXPECT_EQ(call("DL_ClkGetTime", {time}), 0u);
+  EXPECT_EQ(layout().read32(time), 0x0D0E0F00u);
+  const uint32_t code = bytes("1234567");
+  EXPECT_EQ(call("DRM_GetCurrentLanguage", {code}), 0u);
+  EXPECT_EQ(std::string(image->text(code)), "en");
+
+  call("APP_Register", {words({0x1234, 0x5678}), 2, 0, 1, 0});
+  EXPECT_THAT(trace({"APP_Register"}), ElementsAre("APP_Register(4660, 2, 0, 1, 0)"));
+}
+
+TEST_F(Bridge, DebugPrintTakesItsArgumentsFromRegistersAndStack) {
+  call("PFprintf", {bytes("%s=%d %x %5u|%c%%\n"), bytes("k"), uint32_t(-5), 255, 42, 'Z'});
+  EXPECT_THAT(s.debugLines(), ElementsAre("k=-5 ff    42|Z%"));
+  EXPECT_THAT(trace({"PFprintf"}), ElementsAre("PFprintf(1)"));
+}
+
+TEST_F(Bridge, ABadAddressFromTheProgramIsAFaultNotACrash) {
+  try {
+    call("u_strlen", {0x7FFFFFF0});
+    FAIL() << "no fault";
+  } catch (const ImageFault& e) {
+    EXPECT_THAT(e.what(), HasSubstr("bridge.elf: a platform call was handed memory the image does not have"));
+    EXPECT_THAT(e.what(), HasSubstr("0x7FFFFFF0"));
+  }
+}
+
+}  // namespace
+}  // namespace phone::testing

@@ -1,0 +1,200 @@
+// The phone image's loader and CPU on small assembled images (tests/platform/elf): each
+// relocation kind, the layout, platform calls bound to stubs, faults, and malformed files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "calls/phone_calls.h"
+#include "image/elf_loader.h"
+#include "image/phone_image.h"
+#include "session.h"
+#include "trace.h"
+
+namespace phone::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+fs::path fixture(const std::string& name) {
+  return fs::path(PHONE_IMAGE_DIR) / "elf-fixtures" / (name + ".elf");
+}
+
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LoaderImage : public ::testing::Test {
+ protected:
+  uint32_t call(const char* routine, std::initializer_list<uint32_t> args = {}) {
+    const Address at = image.find(routine);
+    EXPECT_NE(at, 0u) << routine;
+    return image.call(at, args);
+  }
+  std::string faultOf(const char* routine) {
+    try {
+      call(routine);
+    } catch (const ImageFault& e) {
+      return e.what();
+    }
+    return "no fault";
+  }
+
+  Session session{SessionOptions{.load = false}};
+  PhoneImage image{fixture("loader"), &calls::phoneCall};
+};
+
+TEST_F(LoaderImage, EachRelocationKindReachesItsTarget) {
+  EXPECT_EQ(call("call_other", {5}), 7u) << "R_ARM_CALL";
+  EXPECT_EQ(call("jump_other", {5}), 7u) << "R_ARM_JUMP24";
+  EXPECT_EQ(call("table_word", {0}), 0x11223344u) << "R_ARM_ABS32 in code; data big-endian";
+  EXPECT_EQ(call("table_word", {2}), image.find("table") + 8) << "R_ARM_ABS32 with an addend";
+  EXPECT_EQ(call("call_table", {1}), 3u) << "R_ARM_ABS32 of a routine in data";
+}
+
+TEST_F(LoaderImage, PlatformCallsReachTheBridgeThroughStubs) {
+  session.platform().trace().clear();
+  EXPECT_EQ(call("divide", {4, 100}), 25u);     // b __rt_udiv
+  EXPECT_EQ(call("divide_bl", {7, 700}), 100u);  // bl __rt_udiv
+  EXPECT_THAT(session.platform().trace().lines(), ::testing::ElementsAre("__rt_udiv(4, 100)",
+                                                                         "__rt_udiv(7, 700)"));
+  // The stub is an address of its own, outside the image, usable as a data pointer.
+  const Address stub = image.find("__rt_udiv");
+  EXPECT_GE(stub, PhoneImage::kStubBase);
+  EXPECT_LT(stub, PhoneImage::kImageBase);
+}
+
+TEST_F(LoaderImage, SectionsAreLaidOutWithTheirAlignmentAndBssIsZero) {
+  EXPECT_EQ(image.entry(), PhoneImage::kImageBase) << "Lib is the first routine";
+  EXPECT_EQ(image.find("aligned") % 64, 0u);
+  EXPECT_EQ(Layout(image).read32(image.find("aligned")), 7u);
+  const auto zeroes = image.bytes(image.find("zeroes"), 64);
+  EXPECT_TRUE(std::all_of(zeroes.begin(), zeroes.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(image.sizeOf("zeroes"), 64u);
+}
+
+TEST_F(LoaderImage, AFaultStopsTheRunNamingTheRoutineAndAddress) {
+  const struct {
+    const char* routine;
+    const char* what;
+  } cases[] = {
+      {"read_null", "unmapped read of 4 bytes at 0x00000000 in read_null"},
+      {"write_code", "write into the image's code of 4 bytes at 0x00010000 in write_code"},
+      {"undefined", "undefined instruction in undefined"},
+      {"jump_null", "jump to unmapped memory of 4 bytes at 0x00000000"},
+      {"recurse", "unmapped write"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = faultOf(c.routine);
+    EXPECT_THAT(message, HasSubstr(c.what)) << c.routine;
+    EXPECT_THAT(message, HasSubstr("loader.elf: "));
+    EXPECT_EQ(message.find('\n'), std::string::npos) << "one line: " << message;
+  }
+  EXPECT_THAT(faultOf("recurse"), HasSubstr("in recurse"));
+  EXPECT_EQ(call("call_other", {1}), 3u) << "the image runs again after a fault";
+}
+
+TEST_F(LoaderImage, HeapBlocksAreReusedAfterRelease) {
+  const Address a = image.allocate(10), b = image.allocate(1);
+  EXPECT_EQ(b - a, 16u) << "8-byte granules";
+  image.release(a);
+  EXPECT_EQ(image.allocate(16), a);
+  EXPECT_EQ(image.allocate(PhoneImage::kHeapSize), 0u) << "no room";
+  EXPECT_THROW(image.bytes(0, 4), std::out_of_range);
+  EXPECT_THROW(image.bytes(a, PhoneImage::kHeapSize * 2), std::out_of_range);
+}
+
+TEST(PhoneImageLoad, AnUnknownCallOrRelocationIsRefusedByName) {
+  Session session{SessionOptions{.load = false}};
+  auto refusal = [](const char* name) {
+    try {
+      PhoneImage image(fixture(name), &calls::phoneCall);
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("loaded");
+  };
+  EXPECT_EQ(refusal("unknown_call"),
+            "unknown_call.elf: calls NoSuchPlatformCall, which the platform does not have");
+  EXPECT_EQ(refusal("rel32"),
+            "rel32.elf: relocation at .data+0x0: type 3 (R_ARM_REL32) is not supported");
+  EXPECT_THAT(refusal("missing"), HasSubstr("cannot open image"));
+}
+
+// ---- malformed files, through the loader alone ----
+
+uint32_t get16(const std::vector<uint8_t>& b, size_t at) { return b[at] << 8 | b[at + 1]; }
+uint32_t get32(const std::vector<uint8_t>& b, size_t at) { return get16(b, at) << 16 | get16(b, at + 2); }
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v >> 8);
+  b[at + 1] = uint8_t(v);
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  put16(b, at, v >> 16);
+  put16(b, at + 2, v & 0xFFFF);
+}
+
+// The file offset of section `name`'s header.
+size_t sectionHeader(const std::vector<uint8_t>& b, const std::string& name) {
+  const uint32_t shoff = get32(b, 32), shnum = get16(b, 48), shstrndx = get16(b, 50);
+  const uint32_t names = get32(b, shoff + shstrndx * 40 + 16);
+  for (uint32_t i = 0; i < shnum; ++i) {
+    const size_t at = shoff + i * 40;
+    if (name == reinterpret_cast<const char*>(&b[names + get32(b, at)])) return at;
+  }
+  throw std::runtime_error("no section " + name);
+}
+// The file offset of the first relocation of .rel.text.
+size_t firstRelocation(const std::vector<uint8_t>& b) { return get32(b, sectionHeader(b, ".rel.text") + 16); }
+
+std::string loadError(const std::vector<uint8_t>& file) {
+  try {
+    loadArmElf(file, "bad.elf", PhoneImage::kImageBase, [](size_t i) { return uint32_t(0x8000 + 8 * i); });
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "loaded";
+}
+
+TEST(ElfLoader, RefusesAMalformedFileNamingWhatAndWhere) {
+  const std::vector<uint8_t> good = bytesOf(fixture("loader"));
+  ASSERT_EQ(loadError(good), "loaded");
+  using Change = void (*)(std::vector<uint8_t>&);
+  const struct {
+    const char* what;
+    Change change;
+    const char* message;
+  } cases[] = {
+      {"truncated", [](auto& b) { b.resize(40); }, "the ELF header"},
+      {"magic", [](auto& b) { b[1] = 'X'; }, "not an ELF file"},
+      {"class", [](auto& b) { b[4] = 2; }, "not a 32-bit ELF file"},
+      {"byte order", [](auto& b) { b[5] = 1; }, "not a big-endian ELF file"},
+      {"type", [](auto& b) { put16(b, 16, 2); }, "not a relocatable image (ELF type 2"},
+      {"machine", [](auto& b) { put16(b, 18, 3); }, "not an ARM image (machine 3"},
+      {"section table", [](auto& b) { put32(b, 32, uint32_t(b.size())); }, "the section header table"},
+      {"section contents", [](auto& b) { put32(b, sectionHeader(b, ".data") + 20, 0x100000); },
+       "section 3's contents"},
+      {"relocation type", [](auto& b) { b[firstRelocation(b) + 7] = 3; },
+       "relocation at .text+0xC: type 3 (R_ARM_REL32) is not supported"},
+      {"relocation symbol", [](auto& b) { put32(b, firstRelocation(b) + 4, 0xFFFF00 | 28); },
+       "relocation at .text+0xC: symbol index 65535 is out of range"},
+      {"relocation offset", [](auto& b) { put32(b, firstRelocation(b), 0x10000); },
+       "relocation at .text+0x10000 lies outside its section"},
+      {"alignment", [](auto& b) { put32(b, sectionHeader(b, ".data") + 32, 12); },
+       "section .data: alignment 12 is not a power of two"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = good;
+    c.change(file);
+    const std::string message = loadError(file);
+    EXPECT_THAT(message, HasSubstr(c.message)) << c.what;
+    EXPECT_THAT(message, ::testing::StartsWith("bad.elf: ")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace phone::testing
