@@ -4,6 +4,6 @@
 namespace phone::sim {
 
 bool windowAvailable() { return false; }
-int runWindow(Harness&, const RunOptions&) { return kExitFailure; }
+int runWindow(Harness&, const RunOptions&, const std::function<void()>&) { return kExitFailure; }
 
 }  // namespace phone::sim

@@ -209,7 +209,8 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
        {"--headless", "--keys", "--script", "--screenshot", "--dir", "--lang", "--clock",
         "--scale", "--trace", "--version", "kav, pemblo", "MENU", "SOFT2", "SELECT", "LIGHT",
         "END", "KEY 0xNN", "WAIT MS", "TYPE \"TEXT\"", "replace the whole text", "OK", "BACK",
-        "REPAINT", "SHOT FILE.png", "F12", "Esc", "F1", "+ / -", "Exit statuses", "  2  ",
+        "REPAINT", "SHOT FILE.png", "F12", "End", "F1", "\n  +  ", "\n  -  ", "F9", "--record",
+        "--screenshot-dir", "Ctrl+V", "\n  R  ", "\n  Q  ", "Exit statuses", "  2  ",
         "at the cursor", "Backspace and Delete", "Home and End", "Enter or F2",
         "F1 does nothing"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
@@ -219,7 +220,7 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
         "\n  SOFT2                 the right soft key (0x0F)\n",
         "\n  Up Down Left Right    the joystick (held: repeats like the phone's)\n",
         "\n  Enter / keypad Enter  the joystick's select\n",
-        "\n  Esc                   the red end key\n"})
+        "\n  End                   the red end key\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   const Result v = phone({"--version"});
   EXPECT_EQ(v.status, 0);

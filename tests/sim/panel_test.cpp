@@ -28,7 +28,7 @@ constexpr Binding kBindings[] = {
     {WindowKey::Return, KEY_SELECT, false},
     {WindowKey::KeypadEnter, KEY_SELECT, false},
     {WindowKey::L, KEY_LIGHT, false},
-    {WindowKey::Escape, KEY_END, false},
+    {WindowKey::End, KEY_END, false},
 };
 
 constexpr uint64_t kDelay = 500, kPeriod = 150;
