@@ -24,8 +24,9 @@ std::string unrunCommands(const std::vector<Command>& commands, size_t ran) {
   if (ran >= commands.size()) return "";
   const Command& next = commands[ran];
   const size_t left = commands.size() - ran;
-  return "the program ended; " + std::to_string(left) + (left == 1 ? " command" : " commands") +
-         " from " + next.source + ", line " + std::to_string(next.line) + " on were not run";
+  return "the program ended; " + std::string(left == 1 ? "the command" : "the ") +
+         (left == 1 ? "" : std::to_string(left) + " commands") + " left from " + next.source +
+         ", line " + std::to_string(next.line) + (left == 1 ? " was" : " were") + " not run";
 }
 
 int runHeadless(Harness& harness, const RunOptions& options) {

@@ -324,8 +324,8 @@ int run(int argc, char** argv) {
     return fail("cannot use directory " + dataDir.string() + ": " +
                 (error ? error.message() : "not a directory"));
 
-  if (!headless && !windowAvailable())
-    return fail("this build has no window (SDL2 was not found when it was built); use --headless");
+  if (!headless)
+    if (const std::string problem = windowProblem(); !problem.empty()) return fail(problem);
 
   Platform& platform = phone::platform();
   std::optional<TraceFile> trace;

@@ -33,11 +33,8 @@ std::string keyLabel(std::span<const WindowKey> keys) {
   return label;
 }
 
-struct LegendRow {
-  std::string keys, what;
-};
+}  // namespace
 
-// One row per phone key (keys in a row with the same legend share it), then one per command.
 std::vector<LegendRow> legendRows() {
   std::vector<LegendRow> rows;
   const auto keys = phoneKeys();
@@ -53,8 +50,6 @@ std::vector<LegendRow> legendRows() {
     rows.push_back({keyLabel(std::span(command.window).first(1)), command.legend});
   return rows;
 }
-
-}  // namespace
 
 std::optional<uint8_t> Panel::press(WindowKey key, uint64_t nowMs) {
   const PhoneKey* phoneKey = phoneKeyOfWindowKey(key);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "input.h"
 #include "picture.h"
@@ -21,6 +22,14 @@ struct RepeatTiming {
   uint64_t delayMs = 500;
   uint64_t periodMs = 150;
 };
+
+// One row of the key legend: the keyboard keys, and what they do.
+struct LegendRow {
+  std::string keys, what;
+};
+// One row per phone key (keys in a row with the same legend share it), then one per window
+// command, from the input tables.
+std::vector<LegendRow> legendRows();
 
 class Panel {
  public:

@@ -1,6 +1,11 @@
 #include "recording.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <stdexcept>
@@ -39,10 +44,15 @@ uint32_t key(Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 }  // namespace
 
 Recording::Recording(const std::filesystem::path& path) : path_(path) {
+  // Opened here rather than by giflib, which would make the file readable by its owner only.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
   int error = 0;
-  gif_ = EGifOpenFileName(path.c_str(), false, &error);
-  if (!gif_)
+  gif_ = EGifOpenFileHandle(fd, &error);
+  if (!gif_) {
+    ::close(fd);
     throw std::runtime_error("cannot write " + path.string() + ": " + GifErrorString(error));
+  }
   EGifSetGifVersion(gif_, true);
   if (EGifPutScreenDesc(gif_, W, H, 8, 0, nullptr) == GIF_ERROR) fail("the screen");
   // Plays once through; a viewer shows the last frame at the end.
@@ -65,6 +75,11 @@ void Recording::frame(const Picture& picture, uint64_t nowMs) {
   if (!gif_) return;
   if (pending_) {
     if (*pending_ == picture) return;
+    // Pictures within one hundredth (a key and the tick it met) make one frame: the later.
+    if (nowMs / 10 == pendingAt_ / 10) {
+      *pending_ = picture;
+      return;
+    }
     write(*pending_, nowMs);
   } else if (written_ && *written_ == picture) {
     return;

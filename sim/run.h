@@ -39,10 +39,10 @@ struct RunOptions {
 // the end, and the program closed as the phone would.
 int runHeadless(Harness& harness, const RunOptions& options);
 
-// Runs the loaded program in a window; false from `windowAvailable()` when built without SDL2.
-// `restart` starts the program again with fresh state (R once it has ended); it throws
-// std::runtime_error with the cause when it cannot.
-bool windowAvailable();
+// Runs the loaded program in a window. `windowProblem()` says why no window can open (built
+// without SDL2, no display), or "" when one can. `restart` starts the program again with fresh
+// state (R once it has ended); it throws std::runtime_error with the cause when it cannot.
+std::string windowProblem();
 int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart);
 
 // Writes what the screen shows (the display, or the character editor over it) at the end of a

@@ -124,7 +124,6 @@ class Window {
         panel_(RepeatTiming{}, options.settings.empty() || readLegendShown(options.settings)) {}
 
   int run() {
-    if (!driverAsked() && !hasDisplay()) return fail(kNoDisplay);
     if (!sdl_.ok)
       return fail(std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless");
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -132,14 +131,14 @@ class Window {
     if (hiddenDriver(driver) && !driverAsked()) return fail(kNoDisplay);
 
     scale_ = options_.scale;
-    window_.reset(SDL_CreateWindow("phone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   W * scale_, H * scale_, SDL_WINDOW_RESIZABLE));
-    if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     if (const int most = maxScale(); scale_ > most) {
       report("zoom " + std::to_string(scale_) + " does not fit the screen; zoom " +
              std::to_string(most));
       scale_ = most;
     }
+    window_.reset(SDL_CreateWindow("phone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width(scale_), H * scale_, SDL_WINDOW_RESIZABLE));
+    if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     // Without a screen (the hidden drivers) the software renderer does, and keeps the GL stack
     // out of the run.
     if (!hiddenDriver(driver)) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
@@ -340,7 +339,7 @@ class Window {
   // The largest zoom whose window fits the usable screen.
   int maxScale() const {
     SDL_Rect usable;
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_.get()), 0) : 0;
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
       return kMaxScale;
     for (int scale = kMaxScale; scale > 1; --scale)
@@ -494,7 +493,10 @@ class Window {
 
 }  // namespace
 
-bool windowAvailable() { return true; }
+std::string windowProblem() {
+  // Checked before SDL starts: it would fall back to a hidden driver, or complain on its own.
+  return driverAsked() || hasDisplay() ? "" : kNoDisplay;
+}
 
 int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart) {
   return Window(harness.platform(), options, restart).run();

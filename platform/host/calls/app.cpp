@@ -53,7 +53,7 @@ APPLICATION_T* APP_InitAppData(EVENT_HANDLER_FN dispatcher, UINT32 size, REG_ID_
                                UINT32 a, UINT32 b, UINT32 c, UINT32 d, UINT32 e, UINT32 f) {
   auto* app = phone::pointerTo<APPLICATION_T>(
       fw().initAppData(addressOf(reinterpret_cast<void*>(dispatcher)), size, reg_id));
-  trace().record("APP_InitAppData", {dispatcher == APP_HandleEvent, size, reg_id, a, b, c, d, e,
+  trace().record("APP_InitAppData", {dispatcher == APP_HandleEvent, size, hex(reg_id), a, b, c, d, e,
                                      f, app != nullptr});
   return app;
 }
