@@ -251,20 +251,19 @@ void Framework::destroy() {
 }
 
 std::optional<uint32_t> Framework::enterState(uint32_t state, uint32_t kind) {
-  const auto entry = findState(state);
-  if (!entry || !entry->enter || !s_->record) return std::nullopt;
-  uint32_t r = topLevel("enter " + std::to_string(state), [&] {
-    return image()->callStateRoutine(entry->enter, s_->eventStack, s_->record, kind);
-  });
-  drain();
-  return r;
+  return callStateRoutine(state, kind, true);
 }
 
 std::optional<uint32_t> Framework::exitState(uint32_t state, uint32_t kind) {
+  return callStateRoutine(state, kind, false);
+}
+
+std::optional<uint32_t> Framework::callStateRoutine(uint32_t state, uint32_t kind, bool enter) {
   const auto entry = findState(state);
-  if (!entry || !entry->exit || !s_->record) return std::nullopt;
-  uint32_t r = topLevel("exit " + std::to_string(state), [&] {
-    return image()->callStateRoutine(entry->exit, s_->eventStack, s_->record, kind);
+  const Address routine = entry ? (enter ? entry->enter : entry->exit) : 0;
+  if (!routine || !s_->record) return std::nullopt;
+  uint32_t r = topLevel((enter ? "enter " : "exit ") + std::to_string(state), [&] {
+    return image()->callStateRoutine(routine, s_->eventStack, s_->record, kind);
   });
   drain();
   return r;

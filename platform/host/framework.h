@@ -158,6 +158,7 @@ class Framework {
   void deliver(const Event& event);
   void unloadNow();
   std::optional<StateEntry> findState(uint32_t state);
+  std::optional<uint32_t> callStateRoutine(uint32_t state, uint32_t kind, bool enter);
 };
 
 }  // namespace phone
