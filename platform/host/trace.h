@@ -46,6 +46,8 @@ struct TraceArg {
   TraceArg(int64_t v, Form f, std::string t = {}) : value(v), form(f), text_(std::move(t)) {}
 };
 
+using TraceArgs = std::vector<TraceArg>;
+
 struct TraceCall {
   std::string name;
   std::vector<TraceArg> args;
@@ -72,6 +74,13 @@ class Trace {
 
   void record(std::string_view name, std::initializer_list<TraceArg> args) {
     if (active()) add({std::string(name), args});
+  }
+  // A call whose arguments take work to show (texts, data): `args()` makes them, only while
+  // the trace records, so that a trace that is off costs nothing.
+  template <class F>
+    requires std::invocable<F&>
+  void record(std::string_view name, F&& args) {
+    if (active()) add({std::string(name), args()});
   }
   // A call whose arguments vary in number (points, rectangles).
   void record(TraceCall call) {

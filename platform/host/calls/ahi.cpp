@@ -44,7 +44,8 @@ AHISURFACE_T DAL_GetDrawingSurface(UINT32 device) {
 UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
   const bool ok = ahi().context(ctx) && surface;
   if (ok) *surface = phone::Ahi::kDisplaySurface;
-  trace().record("AhiDispSurfGet", {hex(ctx), ok ? hex(phone::Ahi::kDisplaySurface) : phone::TraceArg::null()});
+  trace().record("AhiDispSurfGet",
+                 {hex(ctx), ok ? hex(phone::Ahi::kDisplaySurface) : phone::TraceArg::null()});
   return result(ok);
 }
 

@@ -53,7 +53,8 @@ APPLICATION_T* APP_InitAppData(EVENT_HANDLER_FN dispatcher, UINT32 size, REG_ID_
                                UINT32 a, UINT32 b, UINT32 c, UINT32 d, UINT32 e, UINT32 f) {
   auto* app = phone::pointerTo<APPLICATION_T>(
       fw().initAppData(addressOf(reinterpret_cast<void*>(dispatcher)), size, reg_id));
-  trace().record("APP_InitAppData", {dispatcher == APP_HandleEvent, size, hex(reg_id), a, b, c, d, e,
+  trace().record("APP_InitAppData", {dispatcher == APP_HandleEvent, size, hex(reg_id), a, b, c,
+                                     d, e,
                                      f, app != nullptr});
   return app;
 }
@@ -61,12 +62,14 @@ APPLICATION_T* APP_InitAppData(EVENT_HANDLER_FN dispatcher, UINT32 size, REG_ID_
 UINT32 APP_Start(EVENT_STACK_T* ev_st, APPLICATION_T* app, UINT32 start_state,
                  const STATE_HANDLERS_ENTRY_T* table, EVENT_HANDLER_FN exit_fn,
                  const char* app_name, UINT32 flags) {
-  trace().record("APP_Start", {pointer(ev_st), pointer(app), start_state, pointer(table),
-                               pointer(reinterpret_cast<void*>(exit_fn)),
-                               app_name ? phone::TraceArg::text(std::string_view(
-                                              app_name, strnlen(app_name, 13)))
-                                        : phone::TraceArg::null(),
-                               hex(flags)});
+  trace().record("APP_Start", [&] {
+    return phone::TraceArgs{
+        pointer(ev_st), pointer(app), start_state, pointer(table),
+        pointer(reinterpret_cast<void*>(exit_fn)),
+        app_name ? phone::TraceArg::text(std::string_view(app_name, strnlen(app_name, 13)))
+                 : phone::TraceArg::null(),
+        hex(flags)};
+  });
   return fw().start(addressOf(app), start_state, addressOf(table),
                     addressOf(reinterpret_cast<void*>(exit_fn)),
                     app_name ? std::string_view(app_name, strnlen(app_name, 13)) : "");

@@ -55,7 +55,9 @@ UINT32 DL_ClkGetTime(CLK_TIME_T* time) {
 
 UINT32 DRM_GetCurrentLanguage(UINT8* code) {
   const std::string& c = platform().language().code();
-  trace().record("DRM_GetCurrentLanguage", {code ? TraceArg::text(c) : TraceArg::null()});
+  trace().record("DRM_GetCurrentLanguage", [&] {
+    return phone::TraceArgs{code ? TraceArg::text(c) : TraceArg::null()};
+  });
   if (!code) return 1;
   std::memcpy(code, c.c_str(), c.size() + 1);
   return 0;
@@ -64,17 +66,23 @@ UINT32 DRM_GetCurrentLanguage(UINT8* code) {
 UINT32 DRM_CreateResource(RESOURCE_ID* id, UINT32 type, const void* data, UINT32 size) {
   auto& p = platform();
   if (!id || (!data && size)) {
-    trace().record("DRM_CreateResource", {pointer(id), hex(type), TraceArg::bytes(data, size), size});
+    trace().record("DRM_CreateResource", [&] {
+      return phone::TraceArgs{pointer(id), hex(type), TraceArg::bytes(data, size), size};
+  });
     p.log().platform("DRM_CreateResource without an id area or data");
     return 1;
   }
   *id = p.resources().create(type, copyBytes(data, size));
-  trace().record("DRM_CreateResource", {hex(*id), hex(type), TraceArg::bytes(data, size), size});
+  trace().record("DRM_CreateResource", [&] {
+    return phone::TraceArgs{hex(*id), hex(type), TraceArg::bytes(data, size), size};
+  });
   return 0;
 }
 
 UINT32 DRM_SetResource(RESOURCE_ID id, const void* data, UINT32 size) {
-  trace().record("DRM_SetResource", {hex(id), TraceArg::bytes(data, size), size});
+  trace().record("DRM_SetResource", [&] {
+    return phone::TraceArgs{hex(id), TraceArg::bytes(data, size), size};
+  });
   if (!data && size) return 1;
   return platform().resources().set(id, copyBytes(data, size)) ? 0 : 1;
 }
@@ -98,37 +106,49 @@ void suFreeMem(void* block) {
 
 WCHAR* u_atou(const char* src, WCHAR* dst) {
   if (src && dst) phone::text16::widen(src, dst);
-  trace().record("u_atou", {src ? TraceArg::bytes(src, std::strlen(src)) : TraceArg::null(),
-                            pointer(dst)});
+  trace().record("u_atou", [&] {
+    return phone::TraceArgs{src ? TraceArg::bytes(src, std::strlen(src)) : TraceArg::null(),
+                            pointer(dst)};
+  });
   return dst;
 }
 
 char* u_utoa(const WCHAR* src, char* dst) {
-  trace().record("u_utoa", {text16(src), pointer(dst)});
+  trace().record("u_utoa", [&] {
+    return phone::TraceArgs{text16(src), pointer(dst)};
+  });
   if (src && dst) phone::text16::narrow(src, dst);
   return dst;
 }
 
 WCHAR* u_ltou(UINT32 number, WCHAR* dst) {
   if (dst) phone::text16::decimal(number, dst);
-  trace().record("u_ltou", {number, text16(dst)});
+  trace().record("u_ltou", [&] {
+    return phone::TraceArgs{number, text16(dst)};
+  });
   return dst;
 }
 
 UINT32 u_strlen(const WCHAR* text) {
   const UINT32 n = text ? phone::text16::length(text) : 0;
-  trace().record("u_strlen", {text16(text), n});
+  trace().record("u_strlen", [&] {
+    return phone::TraceArgs{text16(text), n};
+  });
   return n;
 }
 
 WCHAR* u_strcat(WCHAR* dst, const WCHAR* src) {
   if (dst && src) phone::text16::append(dst, src);
-  trace().record("u_strcat", {text16(dst), text16(src)});  // the text it made
+  trace().record("u_strcat", [&] {
+    return phone::TraceArgs{text16(dst), text16(src)};
+  });  // the text it made
   return dst;
 }
 
 WCHAR* u_strcpy(WCHAR* dst, const WCHAR* src) {
-  trace().record("u_strcpy", {pointer(dst), text16(src)});
+  trace().record("u_strcpy", [&] {
+    return phone::TraceArgs{pointer(dst), text16(src)};
+  });
   if (dst && src) phone::text16::copy(dst, src);
   return dst;
 }
@@ -163,7 +183,9 @@ void PFprintf(const char* format, ...) {
   int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   const std::string_view text(buffer, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof buffer - 1));
-  trace().record("PFprintf", {TraceArg::text(text)});  // the text printed, not its format
+  trace().record("PFprintf", [&] {
+    return phone::TraceArgs{TraceArg::text(text)};
+  });  // the text printed, not its format
   if (n < 0) return;
   platform().log().print(text);
 }

@@ -58,9 +58,11 @@ UIS_DIALOG_T UIS_CreateCharacterEditor(UINT32* ui_context, WCHAR* text, UINT8 ty
   else
     editor = p.editor().open(initialText(text, max_chars), type, max_chars, visible,
                              p.resources().text16(title));
-  p.trace().record("UIS_CreateCharacterEditor", {pointer(ui_context), text16(text), hex(type),
+  p.trace().record("UIS_CreateCharacterEditor", [&] {
+    return phone::TraceArgs{pointer(ui_context), text16(text), hex(type),
                                                  max_chars, visible, reserved, hex(title),
-                                                 hex(editor)});
+                                                 hex(editor)};
+  });
   return editor;
 }
 
@@ -139,7 +141,8 @@ UINT32 UIS_CanvasDrawRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UINT
 UINT32 UIS_CanvasFillRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UIS_DIALOG_T canvas) {
   auto& p = phone::calls::platform();
   p.trace().record("UIS_CanvasFillRect",
-                   {pointX(corner1), pointY(corner1), pointX(corner2), pointY(corner2), hex(canvas)});
+                   {pointX(corner1), pointY(corner1), pointX(corner2), pointY(corner2),
+                    hex(canvas)});
   p.canvas().fillRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
                       pointY(corner2));
   return p.canvas().valid(canvas) ? 0 : 1;
