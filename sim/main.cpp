@@ -51,7 +51,8 @@ first time, then as you left it). F12 writes phone-DATE-TIME.png into --screensh
 current directory by default) and the title and standard error say where; F9 does the same
 for a recording, phone-DATE-TIME.gif. The window can be resized: it keeps a whole zoom. When
 the program ends, the window stays with a note: R starts it again with fresh state (as the
-phone would), Q or closing the window quits.
+phone would), Q or closing the window quits; a script (--keys, --script) that ends the program
+ends the run, as headless.
 While the character editor is open it has the keyboard: typed text (Cyrillic included) goes
 in at the cursor, up to the program's maximum (the count shows at the top right; + and -
 are text here, not zoom); Backspace and Delete delete before and after the cursor; Left,
@@ -251,7 +252,9 @@ int run(int argc, char** argv) {
       ->type_name("FILE");
   app.add_option("--record", record,
                  "Record the screen as an animated GIF, each frame timed by the platform clock "
-                 "(headless: the whole run; window: from the start, F9 stops and starts)")
+                 "(headless: the whole run, where keys without a WAIT between them come at the "
+                 "same moment and show as one frame; window: from the start, F9 stops and "
+                 "starts)")
       ->type_name("FILE.gif");
 
   try {
