@@ -22,6 +22,10 @@ endif()
 # phone_image(NAME OBJECT_LIBRARY): the application image NAME.so on the host, NAME.elf on the
 # phone. On the host its only undefined symbols are platform calls.
 function(phone_image name objects)
+  # The web build links the program's objects into its modules itself (web/CMakeLists.txt).
+  if(PHONE_WEB)
+    return()
+  endif()
   # The host image is a shared object; the phone image is relocated by the phone's loader and
   # must not ask for a global offset table.
   if(NOT PHONE_IMAGES_ONLY)

@@ -31,7 +31,7 @@ std::string unrunCommands(const std::vector<Command>& commands, size_t ran) {
 
 int runHeadless(Harness& harness, const RunOptions& options) {
   Platform& platform = harness.platform();
-  ScreenView view;
+  ScreenView view(options.font);
   const bool recording = bool(options.frames);
   auto sample = [&] {
     if (recording) options.frames(view.compose(platform), platform.clock().now());

@@ -2,18 +2,16 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 
 #include "clock.h"
 #include "harness.h"
 #include "input.h"
+#include "options.h"
 #include "platform.h"
 #include "recording.h"
 #include "run.h"
@@ -147,30 +145,6 @@ fs::path defaultSettings() {
   return {};
 }
 
-fs::path defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return fs::path(xdg) / "phone-sim";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return fs::path(home) / ".local" / "share" / "phone-sim";
-  return fs::current_path() / "phone-sim";
-}
-
-// "HH:MM:SS" to a time of day, or nullopt.
-std::optional<TimeOfDay> parseClock(const std::string& text) {
-  unsigned h = 0, m = 0, s = 0;
-  char rest = 0;
-  if (text.size() != 8 || std::sscanf(text.c_str(), "%2u:%2u:%2u%c", &h, &m, &s, &rest) != 3 ||
-      h > 23 || m > 59 || s > 59)
-    return std::nullopt;
-  return TimeOfDay{uint8_t(h), uint8_t(m), uint8_t(s)};
-}
-
-std::string readAll(std::istream& in) {
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int fail(const std::string& message, int status = kExitFailure) {
   report(message);
   return status;
@@ -291,24 +265,11 @@ int run(int argc, char** argv) {
   if (!screenshotDir.empty()) options.screenshotDir = screenshotDir;
   options.settings = defaultSettings();
   try {
-    if (!keys.empty()) options.commands = parseScript(keys, "--keys");
-    if (!scriptFile.empty()) {
-      std::string text;
-      if (scriptFile == "-") {
-        text = readAll(std::cin);
-      } else {
-        std::error_code error;
-        if (fs::is_directory(scriptFile, error))
-          return fail("cannot read script " + scriptFile + ": it is a folder");
-        std::ifstream in(scriptFile, std::ios::binary);
-        if (!in) return fail("cannot read script " + scriptFile + ": " + std::strerror(errno));
-        text = readAll(in);
-      }
-      auto more = parseScript(text, scriptFile == "-" ? "standard input" : scriptFile);
-      options.commands.insert(options.commands.end(), more.begin(), more.end());
-    }
+    options.commands = readCommands(keys, scriptFile);
   } catch (const ScriptError& e) {
     return fail(e.what(), kExitUsage);
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
   }
 
   // kav and pemblo are the images built beside this command.
@@ -322,10 +283,11 @@ int run(int argc, char** argv) {
                 (fs::exists(options.image, error) ? "not a file" : "no such file"));
 
   const fs::path dataDir = dir.empty() ? defaultDataDir() : fs::path(dir);
-  fs::create_directories(dataDir, error);
-  if (error || !fs::is_directory(dataDir))
-    return fail("cannot use directory " + dataDir.string() + ": " +
-                (error ? error.message() : "not a directory"));
+  try {
+    makeDataDir(dataDir);
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
+  }
 
   if (!headless)
     if (const std::string problem = windowProblem(); !problem.empty()) return fail(problem);

@@ -33,6 +33,7 @@ struct RunOptions {
   std::filesystem::path screenshotDir = ".";    // where F12 and F9 write
   std::filesystem::path settings;  // the window's remembered choices (the key legend)
   int scale = 3;
+  std::filesystem::path font = Unifont::kDefaultPath;  // the character editor's glyphs
 };
 
 // Runs the harness's loaded program headless: the script in virtual time, the screenshot at

@@ -41,6 +41,11 @@ void Harness::load(const std::filesystem::path& image, const std::filesystem::pa
   framework().load(image, programPath(image, dir).string());
 }
 
+void Harness::load(std::unique_ptr<Image> image, const std::filesystem::path& dir) {
+  const std::string path = programPath(image->path(), dir).string();
+  framework().load(std::move(image), path);
+}
+
 bool Harness::running() const { return framework().running(); }
 
 void Harness::press(uint8_t key) { framework().pressKey(key); }

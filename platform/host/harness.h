@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace phone {
 
 class Platform;
 class Framework;
+class Image;
 
 class Harness {
  public:
@@ -51,6 +53,8 @@ class Harness {
   // Loads the image and starts the program as the phone does, with its program file in `dir`.
   // Throws std::runtime_error with the cause when the image cannot be loaded.
   void load(const std::filesystem::path& image, const std::filesystem::path& dir);
+  // The same for an image already opened (a linked image); its path names the program file.
+  void load(std::unique_ptr<Image> image, const std::filesystem::path& dir);
 
   bool running() const;
   void press(uint8_t key);  // KEY_ names of <phone/keys.h>

@@ -1,7 +1,12 @@
-// PNG files of pictures, through libpng's simplified API.
+// PNG files of pictures, through libpng's simplified API; without libpng (the web build),
+// written in stored blocks and not read.
 #include "picture.h"
 
+#if PHONE_HAS_LIBPNG
 #include <png.h>
+#else
+#include "png_stored.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +32,7 @@ std::runtime_error writeError(const std::filesystem::path& path, const std::stri
   return pngError("cannot write", path, cause);
 }
 
+#if PHONE_HAS_LIBPNG
 // Frees what libpng's simplified API holds when the scope ends, success or not.
 struct PngImage {
   png_image image{};
@@ -34,12 +40,14 @@ struct PngImage {
   ~PngImage() { png_image_free(&image); }
 };
 
+#endif
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // The whole file; reading through stdio keeps errno's cause for the message.
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+[[maybe_unused]] std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) throw readError(path, std::strerror(errno));
   std::vector<uint8_t> bytes;
@@ -55,6 +63,30 @@ void checkScale(const std::filesystem::path& path, int scale, const char* what) 
   if (scale < 1 || scale > 64)
     throw pngError(what, path, "scale " + std::to_string(scale) + " is not 1 to 64");
 }
+
+#if PHONE_HAS_LIBPNG
+std::vector<uint8_t> encodePng(const std::filesystem::path& path, const std::vector<uint8_t>& rows,
+                               int width, int height) {
+  // The simplified writer adds no time chunk, so the same picture gives the same bytes.
+  PngImage png;
+  png.image.width = width;
+  png.image.height = height;
+  png.image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png.image, nullptr, &size, 0, rows.data(), 0, nullptr))
+    throw writeError(path, png.image.message);
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&png.image, bytes.data(), &size, 0, rows.data(), 0, nullptr))
+    throw writeError(path, png.image.message);
+  bytes.resize(size);
+  return bytes;
+}
+#else
+std::vector<uint8_t> encodePng(const std::filesystem::path&, const std::vector<uint8_t>& rows,
+                               int width, int height) {
+  return storedPng(rows, width, height);
+}
+#endif
 
 }  // namespace
 
@@ -73,19 +105,9 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
     }
   }
 
-  // Encoded in memory first so that a file error is reported with the system's cause; the
-  // simplified writer adds no time chunk, so the same picture gives the same bytes.
-  PngImage png;
-  png.image.width = width;
-  png.image.height = height;
-  png.image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png.image, nullptr, &size, 0, rows.data(), 0, nullptr))
-    throw writeError(path, png.image.message);
-  std::vector<uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&png.image, bytes.data(), &size, 0, rows.data(), 0, nullptr))
-    throw writeError(path, png.image.message);
-
+  // Encoded in memory first so that a file error is reported with the system's cause.
+  const std::vector<uint8_t> bytes = encodePng(path, rows, width, height);
+  const size_t size = bytes.size();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw writeError(path, std::strerror(errno));
   const bool written = std::fwrite(bytes.data(), 1, size, file) == size;
@@ -94,6 +116,11 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
   if (!written || !closed) throw writeError(path, std::strerror(written ? errno : writeErrno));
 }
 
+#if !PHONE_HAS_LIBPNG
+Picture readPng(const std::filesystem::path& path, int) {
+  throw readError(path, "this build reads no PNG files (it has no libpng)");
+}
+#else
 Picture readPng(const std::filesystem::path& path, int scale) {
   checkScale(path, scale, "cannot read");
   const std::vector<uint8_t> bytes = fileBytes(path);
@@ -133,5 +160,6 @@ Picture readPng(const std::filesystem::path& path, int scale) {
   }
   return picture;
 }
+#endif
 
 }  // namespace phone

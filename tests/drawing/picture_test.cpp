@@ -11,6 +11,7 @@
 
 #include "display.h"
 #include "picture.h"
+#include "png_stored.h"
 
 namespace phone::testing {
 namespace {
@@ -111,6 +112,27 @@ TEST_F(PngTest, RoundTripsEveryPixelAndRepeatsItsBytes) {
     EXPECT_EQ(bytesOf(a), bytesOf(b)) << scale;
     EXPECT_TRUE(readPng(a, scale) == pattern()) << scale;
   }
+}
+
+// The web build, which has no libpng, writes its screenshots with the stored-block encoder:
+// libpng must read back every pixel, over several blocks (a screen is over 64 KiB of rows).
+TEST_F(PngTest, StoredBlocksDecodeToTheSamePixels) {
+  for (int scale : {1, 2}) {
+    const int width = Picture::kWidth * scale, height = Picture::kHeight * scale;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Rgb c = pattern().pixel(x / scale, y / scale);
+        rgb.insert(rgb.end(), {c.r, c.g, c.b});
+      }
+    const std::vector<uint8_t> png = storedPng(rgb, width, height);
+    EXPECT_EQ(storedPng(rgb, width, height), png) << scale;
+    const fs::path path = dir / ("stored" + std::to_string(scale) + ".png");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                std::streamsize(png.size()));
+    EXPECT_TRUE(readPng(path, scale) == pattern()) << scale;
+  }
+  EXPECT_THROW(storedPng(std::vector<uint8_t>(10), 2, 2), std::invalid_argument);
 }
 
 // The golden screens were written by earlier builds: the writer must still make the very same

@@ -156,7 +156,11 @@ WCHAR* u_strcpy(WCHAR* dst, const WCHAR* src) {
 // Not traced: this definition serves the whole process, libc's callers included. This file
 // is built without loop-to-library-call rewriting, so the loop cannot turn into a call of
 // strlen itself.
+#ifdef __EMSCRIPTEN__
+size_t strlen(const char* text) {
+#else
 size_t strlen(const char* text) noexcept {
+#endif
   const char* end = text;
   while (*end) ++end;
   return size_t(end - text);

@@ -31,7 +31,12 @@ WCHAR* u_ltou(UINT32 number, WCHAR* dst);     // decimal
 UINT32 u_strlen(const WCHAR* text);
 WCHAR* u_strcat(WCHAR* dst, const WCHAR* src);
 WCHAR* u_strcpy(WCHAR* dst, const WCHAR* src);
+// As the host's C library declares it: glibc's is noexcept, the web build's (musl) is not.
+#ifdef __EMSCRIPTEN__
+size_t strlen(const char* text);
+#else
 size_t strlen(const char* text) noexcept;
+#endif
 UINT32 __rt_udiv(UINT32 divisor, UINT32 dividend);  // dividend / divisor
 
 void PFprintf(const char* format, ...);
