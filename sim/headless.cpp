@@ -1,37 +1,78 @@
 #include <iostream>
 
+#include "clock.h"
+#include "framework.h"
 #include "harness.h"
+#include "platform.h"
 #include "run.h"
 
 namespace phone::sim {
+
+void report(const std::string& message) { std::cerr << "phone: " << printable(message) << "\n"; }
 
 bool writeScreenshot(const std::filesystem::path& path, ScreenView& view, Platform& platform) {
   try {
     view.writePng(path, platform);
     return true;
   } catch (const std::exception& e) {
-    std::cerr << "phone: " << e.what() << "\n";
+    report(e.what());
     return false;
   }
 }
 
+std::string unrunCommands(const std::vector<Command>& commands, size_t ran) {
+  if (ran >= commands.size()) return "";
+  const Command& next = commands[ran];
+  const size_t left = commands.size() - ran;
+  return "the program ended; " + std::string(left == 1 ? "the command" : "the ") +
+         (left == 1 ? "" : std::to_string(left) + " commands") + " left from " + next.source +
+         ", line " + std::to_string(next.line) + (left == 1 ? " was" : " were") + " not run";
+}
+
 int runHeadless(Harness& harness, const RunOptions& options) {
+  Platform& platform = harness.platform();
   ScreenView view(options.font);
-  ScriptRunner runner(
-      harness.platform(), [&](uint32_t ms) { harness.advance(ms); },
-      [](const std::string& note) { std::cerr << "phone: " << note << "\n"; }, &view);
-  for (const Command& command : options.commands) {
-    try {
-      if (!runner.run(command)) break;  // the program exited: the run ends
-    } catch (const std::exception& e) {
-      std::cerr << "phone: " << command.source << ", line " << command.line << ": " << e.what()
-                << "\n";
-      return kExitFailure;
+  const bool recording = bool(options.frames);
+  auto sample = [&] {
+    if (recording) options.frames(view.compose(platform), platform.clock().now());
+  };
+  // A wait advances the clock tick by tick while recording, so that each tick's picture is a
+  // frame at its own time.
+  auto wait = [&](uint32_t ms) {
+    const uint64_t target = platform.clock().now() + ms;
+    for (auto due = platform.framework().nextTimerDue();
+         recording && due && *due <= target && harness.running();
+         due = platform.framework().nextTimerDue()) {
+      harness.advance(uint32_t(*due - platform.clock().now()));
+      sample();
     }
+    harness.advance(uint32_t(target - platform.clock().now()));
+  };
+  ScriptRunner runner(platform, wait, report, &view);
+  int status = kExitOk;
+  try {
+    sample();
+    size_t ran = 0;
+    for (; ran < options.commands.size(); ++ran) {
+      const Command& command = options.commands[ran];
+      try {
+        const bool running = runner.run(command);
+        sample();
+        if (!running) break;  // the program exited: the run ends
+      } catch (const std::exception& e) {
+        report(command.source + ", line " + std::to_string(command.line) + ": " + e.what());
+        return kExitFailure;
+      }
+    }
+    if (ran < options.commands.size()) report(unrunCommands(options.commands, ran + 1));
+    if (options.screenshot && !writeScreenshot(*options.screenshot, view, platform))
+      status = kExitFailure;
+  } catch (const std::exception& e) {
+    report(e.what());
+    status = kExitFailure;
   }
-  if (options.screenshot && !writeScreenshot(*options.screenshot, view, harness.platform())) return kExitFailure;
   harness.end();  // the end of the run closes the program as the phone would
-  return kExitOk;
+  return status;
 }
 
 }  // namespace phone::sim

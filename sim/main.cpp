@@ -13,6 +13,7 @@
 #include "input.h"
 #include "options.h"
 #include "platform.h"
+#include "recording.h"
 #include "run.h"
 #include "script.h"
 
@@ -43,24 +44,33 @@ give the same screenshots for the same script.
 
 Window keys:
 )";
-constexpr const char* kWindowHelpMore = R"(  + / -                 zoom in / out (whole pixels)
-  F12                   screenshot into the current directory
+constexpr const char* kWindowHelpMore = R"(The key legend beside the screen lists these keys (H shows or hides it; it shows the
+first time, then as you left it). F12 writes phone-DATE-TIME.png into --screenshot-dir (the
+current directory by default) and the title and standard error say where; F9 does the same
+for a recording, phone-DATE-TIME.gif. The window can be resized: it keeps a whole zoom. When
+the program ends, the window stays with a note: R starts it again with fresh state (as the
+phone would), Q or closing the window quits; a script (--keys, --script) that ends the program
+ends the run, as headless.
 While the character editor is open it has the keyboard: typed text (Cyrillic included) goes
 in at the cursor, up to the program's maximum (the count shows at the top right; + and -
 are text here, not zoom); Backspace and Delete delete before and after the cursor; Left,
-Right, Home and End move it; Enter or F2 (the right soft key, "OK") confirms; Esc goes back
-without a change; F1 does nothing. The window dims while the backlight is off. Closing the
+Right, Home and End move it; Ctrl+V or Shift+Insert pastes; Enter or F2 (the right soft
+key, "OK") confirms; Esc goes back without a change; F1 does nothing. The window dims while the backlight is off. Closing the
 window closes the program as the phone would.
 
 Exit statuses:
   0  the run ended: the script finished, the program exited or the window was closed
-  1  a failure: the image cannot be loaded, a file cannot be written, no window
+  1  a failure: the image cannot be loaded, a file cannot be written, no display
   2  a usage error: a wrong option or a script word the runner does not know
 
 Examples:
   phone kav
   phone kav --headless --keys "MENU DOWN SELECT" --screenshot result.png
   phone pemblo --dir /tmp/list --lang ru --script edit.txt
+  phone kav --headless --keys "WAIT 3000 RIGHT UP WAIT 1000" --record kav.gif
+
+Without a display (no DISPLAY or WAYLAND_DISPLAY) the window refuses to open; use --headless,
+or name a hidden SDL driver yourself (SDL_VIDEODRIVER=offscreen) to run the window unseen.
 )";
 
 // One line of a help list: the name, then what it does from column 24.
@@ -99,6 +109,14 @@ std::string scriptKeyHelp() {
                  });
 }
 
+// The window's own commands, from the same table.
+std::string windowCommandHelp() {
+  std::string out;
+  for (const WindowCommand& command : windowCommands())
+    out += helpLine(std::string(windowKeyName(command.window[0])), command.what);
+  return out;
+}
+
 std::string windowKeyHelp() {
   return keyHelp(
       [](const PhoneKey& key) {
@@ -119,20 +137,59 @@ fs::path executableDir() {
   return error ? fs::current_path() : self.parent_path();
 }
 
+fs::path defaultSettings() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "phone-sim" / "window";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".config" / "phone-sim" / "window";
+  return {};
+}
+
 int fail(const std::string& message, int status = kExitFailure) {
-  std::cerr << "phone: " << message << "\n";
+  report(message);
   return status;
 }
+
+// The trace file, opened before the run so that a path that cannot be written is refused at
+// once; the platform writes each call into it as it happens.
+class TraceFile {
+ public:
+  TraceFile(Platform& platform, const fs::path& path) : platform_(platform), path_(path) {
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    if (!out_) throw std::runtime_error("cannot write trace " + path.string() + ": " +
+                                        std::strerror(errno));
+  }
+  ~TraceFile() { platform_.trace().stream(nullptr); }
+  // Each run of the program (a restart included) writes into the same file.
+  void attach() {
+    Clock& clock = platform_.clock();
+    platform_.trace().stream(&out_, [&clock] { return clock.now(); });
+  }
+  // False after one line on standard error when the file could not be written.
+  bool close() {
+    platform_.trace().stream(nullptr);
+    out_.close();
+    if (out_) return true;
+    report("cannot write trace " + path_.string() + ": " + std::strerror(errno));
+    return false;
+  }
+
+ private:
+  Platform& platform_;
+  fs::path path_;
+  std::ofstream out_;
+};
 
 int run(int argc, char** argv) {
   CLI::App app{"phone: the phone simulator. Runs a phone program (176 x 220 screen) in a "
                "window, or headless from a script."};
   app.name("phone");
   app.footer(kScriptHelp + scriptKeyHelp() + kScriptHelpMore + windowKeyHelp() +
-             kWindowHelpMore);
+             windowCommandHelp() + kWindowHelpMore);
   app.set_version_flag("--version", kVersion, "Print the version and exit");
 
-  std::string appName, keys, scriptFile, screenshot, dir, lang = "en", clockText, traceFile;
+  std::string appName, keys, scriptFile, screenshot, dir, lang = "en", clockText, traceFile,
+      record, screenshotDir;
   bool headless = false;
   int scale = 3;
   app.add_option("APP", appName, "kav, pemblo, or the path of an image (a .elf phone image runs on the emulated CPU)")->required()->type_name("");
@@ -155,11 +212,24 @@ int run(int argc, char** argv) {
   app.add_option("--clock", clockText, "The phone's time of day at start, HH:MM:SS "
                                        "(default: headless 12:00:00, window the host's time)")
       ->type_name("HH:MM:SS");
-  app.add_option("--scale", scale, "Window zoom in whole pixels (default 3)")
-      ->check(CLI::Range(1, 16))
+  app.add_option("--scale", scale,
+                 "Window zoom in whole pixels (default 3; no more than the screen holds)")
+      ->check(CLI::Range(1, 64))
       ->type_name("N");
-  app.add_option("--trace", traceFile, "Write the platform calls to FILE, one a line")
+  app.add_option("--screenshot-dir", screenshotDir,
+                 "Where the window's F12 screenshots and F9 recordings go (default: the "
+                 "current directory)")
+      ->type_name("DIR");
+  app.add_option("--trace", traceFile,
+                 "Write the platform calls to FILE as they happen, one a line: the platform "
+                 "time in ms, the call, its arguments (codes and handles in hex, texts quoted)")
       ->type_name("FILE");
+  app.add_option("--record", record,
+                 "Record the screen as an animated GIF, each frame timed by the platform clock "
+                 "(headless: the whole run, where keys without a WAIT between them come at the "
+                 "same moment and show as one frame; window: from the start, F9 stops and "
+                 "starts)")
+      ->type_name("FILE.gif");
 
   try {
     app.parse(argc, argv);
@@ -177,9 +247,23 @@ int run(int argc, char** argv) {
   if (!clockText.empty() && !(startTime = parseClock(clockText)))
     return fail("--clock: \"" + clockText + "\" is not a time of day HH:MM:SS", kExitUsage);
 
+  // Refusals that can be known before the run.
+  if (app.count("--screenshot") && !hasExtension(screenshot, ".png"))
+    return fail("--screenshot writes a PNG: the name must end in .png, not \"" + screenshot + "\"",
+                kExitUsage);
+  if (app.count("--record") && !hasExtension(record, ".gif"))
+    return fail("--record writes a GIF: the name must end in .gif, not \"" + record + "\"",
+                kExitUsage);
+  for (const char* option : {"--dir", "--screenshot-dir", "--trace", "--script"})
+    if (app.count(option) && app[option]->as<std::string>().empty())
+      return fail(std::string(option) + " names no path (an empty name)", kExitUsage);
+
   RunOptions options;
   options.scale = scale;
   if (!screenshot.empty()) options.screenshot = screenshot;
+  if (!record.empty()) options.record = record;
+  if (!screenshotDir.empty()) options.screenshotDir = screenshotDir;
+  options.settings = defaultSettings();
   try {
     options.commands = readCommands(keys, scriptFile);
   } catch (const ScriptError& e) {
@@ -191,8 +275,8 @@ int run(int argc, char** argv) {
   // kav and pemblo are the images built beside this command.
   if (appName == "kav" || appName == "pemblo")
     options.image = executableDir() / "images" / (appName + ".so");
-  else
-    options.image = appName;
+  else  // a path: "x.so" is the file here, never a library of that name on the search path
+    options.image = fs::absolute(appName);
   std::error_code error;
   if (!fs::is_regular_file(options.image, error))
     return fail("cannot load " + options.image.string() + ": " +
@@ -205,27 +289,61 @@ int run(int argc, char** argv) {
     return fail(e.what());
   }
 
-  if (!headless && !windowAvailable())
-    return fail("this build has no window (SDL2 was not found when it was built); use --headless");
+  if (!headless)
+    if (const std::string problem = windowProblem(); !problem.empty()) return fail(problem);
 
-  Harness harness(phone::platform(),
-                  {.language = lang == "ru" ? "#ru" : "en",
-                   .timeOfDay = startTime,
-                   .clock = headless ? Clock::Mode::Virtual : Clock::Mode::Real,
-                   .trace = !traceFile.empty()});
+  Platform& platform = phone::platform();
+  std::optional<TraceFile> trace;
+  if (!traceFile.empty()) {
+    try {
+      trace.emplace(platform, traceFile);
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
+  }
+  const Harness::Setup setup{.language = lang == "ru" ? "#ru" : "en",
+                             .timeOfDay = startTime,
+                             .clock = headless ? Clock::Mode::Virtual : Clock::Mode::Real};
+  // A harness switches the platform on afresh: the window's restart makes a new one.
+  std::optional<Harness> harness;
+  auto start = [&] {
+    harness.reset();
+    harness.emplace(platform, setup);
+    if (trace) trace->attach();
+    try {
+      harness->load(options.image, dataDir);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("cannot load " + options.image.string() + ": " + e.what());
+    }
+  };
   try {
-    harness.load(options.image, dataDir);
+    start();
   } catch (const std::exception& e) {
-    return fail("cannot load " + options.image.string() + ": " + e.what());
+    return fail(e.what());
   }
 
-  const int status = headless ? runHeadless(harness, options) : runWindow(harness, options);
-
-  try {
-    if (!traceFile.empty()) writeTrace(traceFile, harness.platform().trace());
-  } catch (const std::runtime_error& e) {
-    return fail(e.what(), status == kExitOk ? kExitFailure : status);
+  std::optional<Recording> recording;  // headless; the window keeps its own
+  if (headless && options.record) {
+    try {
+      recording.emplace(*options.record);
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
+    options.frames = [&](const Picture& screen, uint64_t ms) { recording->frame(screen, ms); };
   }
+
+  int status = headless ? runHeadless(*harness, options) : runWindow(*harness, options, start);
+  if (recording) {
+    try {
+      recording->finish(platform.clock().now());
+      report("recorded " + std::to_string(recording->frames()) + " frames to " +
+             recording->path().string());
+    } catch (const std::exception& e) {
+      report(e.what());
+      if (status == kExitOk) status = kExitFailure;
+    }
+  }
+  if (trace && !trace->close() && status == kExitOk) status = kExitFailure;
   return status;
 }
 

@@ -3,7 +3,9 @@
 
 namespace phone::sim {
 
-bool windowAvailable() { return false; }
-int runWindow(Harness&, const RunOptions&) { return kExitFailure; }
+std::string windowProblem() {
+  return "this build has no window (SDL2 was not found when it was built); use --headless";
+}
+int runWindow(Harness&, const RunOptions&, const std::function<void()>&) { return kExitFailure; }
 
 }  // namespace phone::sim

@@ -40,6 +40,9 @@ std::vector<Command> readCommands(const std::string& keys, const std::string& sc
   if (scriptFile == "-") {
     text = readAll(std::cin);
   } else {
+    std::error_code error;
+    if (std::filesystem::is_directory(scriptFile, error))
+      throw std::runtime_error("cannot read script " + scriptFile + ": it is a folder");
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read script " + scriptFile + ": " + std::strerror(errno));
     text = readAll(in);

@@ -1,10 +1,59 @@
 #include "panel.h"
 
+#include <algorithm>
+#include <fstream>
+#include <span>
+
+#include "editor_view.h"
+#include "painter.h"
+
 namespace phone::sim {
+
+namespace {
+
+constexpr int W = Picture::kWidth, H = Picture::kHeight;
+constexpr Rgb kLegendPaper{0x20, 0x24, 0x2C}, kKeyInk{0xFF, 0xD0, 0x60},
+    kTextInk{0xE0, 0xE4, 0xEC}, kNotePaper{0x20, 0x40, 0x90}, kNoteInk{0xFF, 0xFF, 0xFF};
+
+std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
+
+bool isArrow(WindowKey key) {
+  return key == WindowKey::Up || key == WindowKey::Down || key == WindowKey::Left ||
+         key == WindowKey::Right;
+}
+
+// A legend row's keyboard keys: the window keys named with " " between them, the four arrow
+// keys as one word.
+std::string keyLabel(std::span<const WindowKey> keys) {
+  if (std::all_of(keys.begin(), keys.end(), isArrow)) return "Arrows";
+  std::string label;
+  for (WindowKey key : keys)
+    if (key != WindowKey::None && label.find(windowKeyName(key)) == std::string::npos)
+      label += (label.empty() ? "" : " ") + std::string(windowKeyName(key));
+  return label;
+}
+
+}  // namespace
+
+std::vector<LegendRow> legendRows() {
+  std::vector<LegendRow> rows;
+  const auto keys = phoneKeys();
+  for (size_t first = 0, end = 0; first < keys.size(); first = end) {
+    std::vector<WindowKey> window;
+    for (end = first; end < keys.size() && std::string_view(keys[end].legend) == keys[first].legend;
+         ++end)
+      window.push_back(keys[end].window[0]);
+    // A key with two window keys (Enter and keypad Enter) names the first: the row is short.
+    rows.push_back({keyLabel(window), keys[first].legend});
+  }
+  for (const WindowCommand& command : windowCommands())
+    rows.push_back({keyLabel(std::span(command.window).first(1)), command.legend});
+  return rows;
+}
 
 std::optional<uint8_t> Panel::press(WindowKey key, uint64_t nowMs) {
   const PhoneKey* phoneKey = phoneKeyOfWindowKey(key);
-  if (!phoneKey) return std::nullopt;
+  if (!phoneKey || ended_) return std::nullopt;
   if (phoneKey->repeats) {
     held_ = phoneKey->code;
     nextRepeat_ = nowMs + timing_.delayMs;
@@ -23,15 +72,89 @@ std::optional<uint8_t> Panel::repeatDue(uint64_t nowMs) {
   return held_;
 }
 
+std::optional<uint64_t> Panel::nextRepeat() const {
+  if (!held_) return std::nullopt;
+  return nextRepeat_;
+}
+
+WindowAction Panel::command(WindowKey key) {
+  const WindowCommand* command = windowCommandOfKey(key);
+  if (!command || (command->whenEnded && !ended_)) return WindowAction::None;
+  if (command->action == WindowAction::Legend) toggleLegend();
+  return command->action;
+}
+
+void Panel::setEnded(bool ended) {
+  ended_ = ended;
+  if (ended) held_ = 0;
+}
+
+void Panel::note(std::string text, uint64_t nowMs) {
+  note_ = std::move(text);
+  noteUntil_ = nowMs + kNoteMs;
+}
+
+std::string Panel::currentNote(uint64_t nowMs) const {
+  return nowMs < noteUntil_ ? note_ : std::string();
+}
+
+std::optional<uint64_t> Panel::noteExpiry() const {
+  if (note_.empty()) return std::nullopt;
+  return noteUntil_;
+}
+
 const Picture& Panel::shown(const Picture& frame, bool backlightOn) {
-  if (backlightOn) return frame;
-  for (int y = 0; y < Picture::kHeight; ++y) {
-    for (int x = 0; x < Picture::kWidth; ++x) {
+  if (backlightOn && !ended_) return frame;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
       const Rgb c = frame.pixel(x, y);
       dimmed_.set(x, y, Rgb{uint8_t(c.r / 4), uint8_t(c.g / 4), uint8_t(c.b / 4)});
     }
   }
   return dimmed_;
+}
+
+const Picture& Panel::shown(const Picture& frame, bool backlightOn, const Unifont& font) {
+  const Picture& picture = shown(frame, backlightOn);
+  if (!ended_) return picture;
+  // The program has ended: the window stays, saying what the keys do now.
+  Painter p(dimmed_, font);
+  constexpr int kTop = 70, kLine = Unifont::kHeight + 4;
+  p.fill(8, kTop, W - 9, kTop + 3 * kLine + 8, kNotePaper);
+  const char* lines[] = {"The program ended.", "R: start it again", "Q: quit"};
+  for (int i = 0; i < 3; ++i)
+    p.text(drawnCharacters(ascii(lines[i]), font), 16, kTop + 5 + i * kLine, W - 12, kNoteInk);
+  return dimmed_;
+}
+
+const Picture& Panel::legend(const Unifont& font) {
+  if (legend_) return *legend_;
+  legend_.emplace();
+  legend_->fill(kLegendPaper);
+  Painter p(*legend_, font);
+  const auto rows = legendRows();
+  constexpr int kKeyColumn = 4, kTextColumn = 60;
+  const int line = std::min(Unifont::kHeight + 2, (H - 4) / int(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int y = 2 + int(i) * line;
+    p.text(drawnCharacters(ascii(rows[i].keys), font), kKeyColumn, y, kTextColumn - 4, kKeyInk);
+    p.text(drawnCharacters(ascii(rows[i].what), font), kTextColumn, y, W, kTextInk);
+  }
+  return *legend_;
+}
+
+bool readLegendShown(const std::filesystem::path& settings) {
+  std::ifstream in(settings);
+  std::string word;
+  for (std::string key; in >> key >> word;)
+    if (key == "legend") return word != "off";
+  return true;
+}
+
+void writeLegendShown(const std::filesystem::path& settings, bool shown) {
+  std::error_code ignored;
+  std::filesystem::create_directories(settings.parent_path(), ignored);
+  std::ofstream(settings) << "legend " << (shown ? "on" : "off") << "\n";
 }
 
 }  // namespace phone::sim

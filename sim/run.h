@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,18 @@ namespace phone::sim {
 // Exit statuses of the command.
 enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 
+// Receives what the screen shows each time it may have changed, with the platform time in ms
+// (a recording keeps the frames that differ).
+using FrameSink = std::function<void(const Picture& screen, uint64_t ms)>;
+
 struct RunOptions {
   std::filesystem::path image;        // the image file
   std::vector<Command> commands;      // --keys, then --script
   std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> record;  // --record FILE.gif (the window's recording)
+  FrameSink frames;                             // headless: the run's frames (a recording)
+  std::filesystem::path screenshotDir = ".";    // where F12 and F9 write
+  std::filesystem::path settings;  // the window's remembered choices (the key legend)
   int scale = 3;
   std::filesystem::path font = Unifont::kDefaultPath;  // the character editor's glyphs
 };
@@ -31,12 +40,21 @@ struct RunOptions {
 // the end, and the program closed as the phone would.
 int runHeadless(Harness& harness, const RunOptions& options);
 
-// Runs the loaded program in a window; false from `windowAvailable()` when built without SDL2.
-bool windowAvailable();
-int runWindow(Harness& harness, const RunOptions& options);
+// Runs the loaded program in a window. `windowProblem()` says why no window can open (built
+// without SDL2, no display), or "" when one can. `restart` starts the program again with fresh
+// state (R once it has ended); it throws std::runtime_error with the cause when it cannot.
+std::string windowProblem();
+int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart);
 
 // Writes what the screen shows (the display, or the character editor over it) at the end of a
 // run or on F12; returns false after one line on standard error.
 bool writeScreenshot(const std::filesystem::path& path, ScreenView& view, Platform& platform);
+
+// One line on standard error: "phone: MESSAGE", control bytes escaped.
+void report(const std::string& message);
+
+// The line saying what a script still held when the program ended after `ran` of `commands`,
+// or "" when nothing was left.
+std::string unrunCommands(const std::vector<Command>& commands, size_t ran);
 
 }  // namespace phone::sim

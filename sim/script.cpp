@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 #include <phone/app.h>
 
@@ -105,7 +106,29 @@ bool parseNumber(std::string_view text, uint32_t& value) {
 
 }  // namespace
 
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool hasExtension(const std::filesystem::path& path, std::string_view extension) {
+  const std::string actual = upper(path.extension().string());
+  return actual == upper(extension) && path.stem() != "";
+}
+
 std::vector<Command> parseScript(std::string_view text, const std::string& source) {
+  // Editors on Windows start UTF-8 files with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<Command> commands;
   Lexer lexer(text, source);
   Lexer::Word word;
@@ -144,6 +167,10 @@ std::vector<Command> parseScript(std::string_view text, const std::string& sourc
     } else if (name == "SHOT") {
       command.kind = Command::Kind::Shot;
       command.text = lexer.argument(word, "a file name (SHOT FILE.png)").text;
+      if (!hasExtension(command.text, ".png"))
+        throw ScriptError(source, word.line,
+                          "SHOT writes a PNG: its name must end in .png, not \"" + command.text +
+                              "\"");
     } else if (name == "OK") {
       command.kind = Command::Kind::Ok;
     } else if (name == "BACK") {
@@ -222,10 +249,15 @@ bool ScriptRunner::run(const Command& command) {
     case Command::Kind::Wait:
       wait_(command.value);
       break;
-    case Command::Kind::Type:
-      if (!platform_.editor().type(utf16(command.text)))
+    case Command::Kind::Type: {
+      const std::u16string text = utf16(command.text);
+      if (!platform_.editor().type(text))
         note("TYPE: the character editor is not open; nothing typed");
+      else if (platform_.editor().text().size() < text.size())
+        note("TYPE: the text was cut to the editor's " +
+             std::to_string(platform_.editor().maxChars()) + " characters");
       break;
+    }
     case Command::Kind::Ok:
       if (!platform_.editor().ok()) note("OK: the character editor is not open");
       break;

@@ -18,6 +18,8 @@ namespace phone::sim {
 
 class ScreenView;
 
+std::string printable(std::string_view text);
+
 struct Command {
   enum class Kind { Key, Wait, Type, Ok, Back, Repaint, Shot };
   Kind kind = Kind::Key;
@@ -31,11 +33,12 @@ struct Command {
 class ScriptError : public std::runtime_error {
  public:
   ScriptError(const std::string& source, int line, const std::string& what)
-      : std::runtime_error(source + ", line " + std::to_string(line) + ": " + what) {}
+      : std::runtime_error(printable(source + ", line " + std::to_string(line) + ": " + what)) {}
 };
 
-// Words are case-insensitive, several to a line; `#` starts a comment. `source` names the
-// script in messages ("--keys", a file name). Throws ScriptError.
+// Words are case-insensitive, several to a line; `#` starts a comment; a UTF-8 byte-order mark
+// at the start is skipped. `source` names the script in messages ("--keys", a file name).
+// Throws ScriptError.
 std::vector<Command> parseScript(std::string_view text, const std::string& source);
 
 // Runs commands against the platform's loaded program.
@@ -61,6 +64,12 @@ class ScriptRunner {
   std::unique_ptr<ScreenView> ownView_;
   ScreenView* view_;
 };
+
+// `text` with its control bytes (and DEL) written as \xNN, for a message on one line.
+std::string printable(std::string_view text);
+
+// Whether `path` names a file of that kind by its extension (".png", any case).
+bool hasExtension(const std::filesystem::path& path, std::string_view extension);
 
 // UTF-8 to 16-bit units (characters beyond the 16-bit plane become surrogate pairs).
 // Throws std::invalid_argument on malformed UTF-8.

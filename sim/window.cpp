@@ -1,19 +1,24 @@
-// The window front-end: the display at a whole-pixel zoom, the phone's keys on the keyboard,
-// the clock in real time.
+// The window front-end: the display at a whole-pixel zoom with the key legend beside it, the
+// phone's keys on the keyboard, the clock in real time. Between events, timer ticks, key
+// repeats and the cursor's blink the window sleeps.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
-#include <iostream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "clock.h"
 #include "display.h"
 #include "editor.h"
 #include "framework.h"
 #include "harness.h"
 #include "panel.h"
 #include "platform.h"
+#include "recording.h"
 #include "run.h"
 
 namespace phone::sim {
@@ -21,9 +26,13 @@ namespace phone::sim {
 namespace {
 
 constexpr int W = Display::kWidth, H = Display::kHeight;
-constexpr int kMinScale = 1, kMaxScale = 16;
+constexpr int kMaxScale = 64;
 // The character editor's cursor: on, then off, this long each.
 constexpr uint64_t kBlinkMs = 500;
+// The longest sleep: nothing is due, but the window looks again now and then.
+constexpr uint64_t kMaxSleepMs = 1000;
+// Room the window manager's frame and the desktop's panels take from the usable screen.
+constexpr int kFrameAllowance = 48;
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -39,7 +48,25 @@ struct SdlSession {
   ~SdlSession() { SDL_Quit(); }
 };
 
-// The window key of an SDL key, or None for keys the phone lacks.
+bool hiddenDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Whether the user named an SDL video driver (a hidden one included) themselves.
+bool driverAsked() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver && *driver;
+}
+
+bool hasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+constexpr const char* kNoDisplay =
+    "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run with "
+    "--headless, or set SDL_VIDEODRIVER=offscreen to run the window unseen";
+
+// The window key of an SDL key, or None for keys the window does not use.
 WindowKey windowKey(SDL_Keycode key) {
   switch (key) {
     case SDLK_UP: return WindowKey::Up;
@@ -50,134 +77,217 @@ WindowKey windowKey(SDL_Keycode key) {
     case SDLK_KP_ENTER: return WindowKey::KeypadEnter;
     case SDLK_F1: return WindowKey::F1;
     case SDLK_F2: return WindowKey::F2;
-    case SDLK_ESCAPE: return WindowKey::Escape;
+    case SDLK_END: return WindowKey::End;
     case SDLK_l: return WindowKey::L;
+    case SDLK_F9: return WindowKey::F9;
+    case SDLK_F12: return WindowKey::F12;
+    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return WindowKey::Plus;
+    case SDLK_MINUS: case SDLK_KP_MINUS: return WindowKey::Minus;
+    case SDLK_h: return WindowKey::H;
+    case SDLK_r: return WindowKey::R;
+    case SDLK_q: return WindowKey::Q;
     default: return WindowKey::None;
   }
 }
 
-// A free name "phone-YYYYMMDD-HHMMSS[-N].png" in the current directory.
-std::filesystem::path screenshotName() {
+// A free name "phone-YYYYMMDD-HHMMSS[-N]EXT" in `dir`.
+std::filesystem::path freshName(const std::filesystem::path& dir, const char* extension) {
   const std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-  std::filesystem::path name = std::string("phone-") + stamp + ".png";
+  std::filesystem::path name = dir / (std::string("phone-") + stamp + extension);
   for (int n = 2; std::filesystem::exists(name); ++n)
-    name = std::string("phone-") + stamp + "-" + std::to_string(n) + ".png";
+    name = dir / (std::string("phone-") + stamp + "-" + std::to_string(n) + extension);
   return name;
+}
+
+// Typed or pasted text as the editor's one line takes it: line breaks and tabs become spaces,
+// other control characters go.
+std::optional<std::u16string> editorText(const char* utf8) {
+  std::u16string text;
+  try {
+    text = utf16(utf8);
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+  std::replace_if(text.begin(), text.end(), [](char16_t u) { return u == '\n' || u == '\t'; }, u' ');
+  std::erase_if(text, [](char16_t u) { return u < 0x20 || u == 0x7F; });
+  return text;
 }
 
 class Window {
  public:
-  Window(Platform& platform, const RunOptions& options)
-      : platform_(platform), options_(options), scale_(options.scale) {}
+  Window(Platform& platform, const RunOptions& options, const std::function<void()>& restart)
+      : platform_(platform),
+        options_(options),
+        restart_(restart),
+        panel_(RepeatTiming{}, options.settings.empty() || readLegendShown(options.settings)) {}
 
   int run() {
-    if (!sdl_.ok) return fail(std::string("cannot open a window: ") + SDL_GetError());
-    window_.reset(SDL_CreateWindow("phone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   W * scale_, H * scale_, 0));
-    if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
-    updateTitle();
-    // Without a screen (the offscreen and dummy drivers of CI) the software renderer does, and
-    // keeps the GL stack out of the run.
+    if (!sdl_.ok)
+      return fail(std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless");
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver != "offscreen" && driver != "dummy")
-      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    // SDL falls back to a hidden driver by itself; only a user who asked for one gets it.
+    if (hiddenDriver(driver) && !driverAsked()) return fail(kNoDisplay);
+
+    scale_ = options_.scale;
+    if (const int most = maxScale(); scale_ > most) {
+      report("zoom " + std::to_string(scale_) + " does not fit the screen; zoom " +
+             std::to_string(most));
+      scale_ = most;
+    }
+    window_.reset(SDL_CreateWindow("phone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width(scale_), H * scale_, SDL_WINDOW_RESIZABLE));
+    if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    // Without a screen (the hidden drivers) the software renderer does, and keeps the GL stack
+    // out of the run.
+    if (!hiddenDriver(driver)) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer_) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
                                      SDL_TEXTUREACCESS_STREAMING, W, H));
-    if (!texture_) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+    legendTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
+                                           SDL_TEXTUREACCESS_STREAMING, W, H));
+    if (!texture_ || !legendTexture_)
+      return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+    upload(legendTexture_.get(), panel_.legend(view_.font()));
+    resize();
     SDL_StartTextInput();
+    if (options_.record) startRecording(*options_.record);
 
-    Platform& platform = platform_;
-    Framework& framework = platform.framework();
     ScriptRunner runner(
-        platform, [&](uint32_t ms) { waitUntil_ = SDL_GetTicks64() + ms; },
-        [](const std::string& note) { std::cerr << "phone: " << note << "\n"; }, &view_);
-    size_t next = 0;
-    uint64_t last = SDL_GetTicks64();
-    bool closed = false;
+        platform_, [&](uint32_t ms) { waitUntil_ = SDL_GetTicks64() + ms; }, report, &view_);
+    last_ = SDL_GetTicks64();
+    int status = kExitOk;
 
-    while (framework.running() && !closed) {
+    while (!quit_) {
+      bool changed = false;
       SDL_Event event;
-      while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) closed = true;
-        else handle(event);
-        if (!framework.running()) break;
+      if (SDL_WaitEventTimeout(&event, int(sleepMs()))) {
+        changed = true;
+        handle(event);
+        while (!quit_ && SDL_PollEvent(&event)) handle(event);
       }
-      if (closed || !framework.running()) break;
+      if (quit_) break;
+      Framework& framework = platform_.framework();
 
       // The clock runs in real time.
       const uint64_t now = SDL_GetTicks64();
-      if (now > last) framework.advance(static_cast<uint32_t>(now - last));
-      last = now;
-      if (framework.running() && !platform.editor().isOpen())
+      if (now > last_ && framework.running()) framework.advance(uint32_t(now - last_));
+      last_ = now;
+      if (framework.running() && !platform_.editor().isOpen())
         if (const auto code = panel_.repeatDue(now)) framework.pressKey(*code);
 
-      // One script command a frame, so that each step is seen.
-      if (next < options_.commands.size() && now >= waitUntil_ && framework.running()) {
+      // One script command a wake-up, so that each step is seen.
+      if (next_ < options_.commands.size() && now >= waitUntil_ && framework.running()) {
+        const Command& command = options_.commands[next_++];
         try {
-          runner.run(options_.commands[next++]);
+          runner.run(command);
         } catch (const std::exception& e) {
-          const Command& c = options_.commands[next - 1];
-          return fail(c.source + ", line " + std::to_string(c.line) + ": " + e.what());
+          status = fail(command.source + ", line " + std::to_string(command.line) + ": " + e.what());
+          break;
+        }
+        changed = true;
+        // A script that ends the program ends the run, as headless: it is automation.
+        if (!framework.running()) {
+          if (const std::string left = unrunCommands(options_.commands, next_); !left.empty())
+            report(left);
+          break;
         }
       }
-      present();
-      SDL_Delay(10);
+      if (!framework.running() && !panel_.ended()) ended();
+      present(changed);
     }
 
-    present();
-    if (options_.screenshot && !writeScreenshot(*options_.screenshot, view_, platform_)) return kExitFailure;
+    present(true);
+    if (status == kExitOk && options_.screenshot &&
+        !writeScreenshot(*options_.screenshot, view_, platform_))
+      status = kExitFailure;
+    stopRecording();
     // Closing the window closes the program as the phone would.
-    if (framework.running()) framework.destroy();
-    return kExitOk;
+    if (platform_.framework().running()) platform_.framework().destroy();
+    return status;
   }
 
  private:
   static int fail(const std::string& message) {
-    std::cerr << "phone: " << message << "\n";
+    report(message);
     return kExitFailure;
   }
 
-  void handle(const SDL_Event& event) {
-    Platform& platform = platform_;
-    if (event.type == SDL_KEYUP) return panel_.release(windowKey(event.key.keysym.sym));
-    if (platform.editor().isOpen()) return handleEditor(event);
-    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
-    const SDL_Keycode key = event.key.keysym.sym;
-    switch (key) {
-      case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return zoom(+1);
-      case SDLK_MINUS: case SDLK_KP_MINUS: return zoom(-1);
-      case SDLK_F12: return screenshot();
-      default: break;
+  // How long the window may sleep: until the next timer tick, key repeat, cursor blink,
+  // script step or note to clear; an event wakes it sooner.
+  uint64_t sleepMs() {
+    const uint64_t now = SDL_GetTicks64();
+    uint64_t wake = now + kMaxSleepMs;
+    auto until = [&](std::optional<uint64_t> at) {
+      if (at) wake = std::min(wake, std::max(*at, now));
+    };
+    Framework& framework = platform_.framework();
+    if (framework.running()) {
+      if (const auto due = framework.nextTimerDue()) {
+        const uint64_t clockNow = platform_.clock().now();
+        until(last_ + (*due > clockNow ? *due - clockNow : 0));
+      }
+      if (!platform_.editor().isOpen()) until(panel_.nextRepeat());
+      if (platform_.editor().isOpen())
+        until(blinkStart_ + ((now - blinkStart_) / kBlinkMs + 1) * kBlinkMs);
+      if (next_ < options_.commands.size()) until(waitUntil_);
     }
-    if (const auto code = panel_.press(windowKey(key), SDL_GetTicks64()))
-      platform.framework().pressKey(*code);
+    if (const auto expiry = panel_.noteExpiry(); expiry && *expiry > now) until(expiry);
+    return wake - now;
+  }
+
+  void handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+      quit_ = true;
+      return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitToSize(event.window.data2);
+      return;
+    }
+    if (event.type == SDL_KEYUP) return panel_.release(windowKey(event.key.keysym.sym));
+    if (platform_.editor().isOpen() && platform_.framework().running()) return handleEditor(event);
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+    const WindowKey key = windowKey(event.key.keysym.sym);
+    switch (panel_.command(key)) {
+      case WindowAction::None: break;
+      case WindowAction::ZoomIn: return zoom(scale_ + 1);
+      case WindowAction::ZoomOut: return zoom(scale_ - 1);
+      case WindowAction::Screenshot: return screenshot();
+      case WindowAction::Record: return recording_ ? stopRecording() : startRecording({});
+      case WindowAction::Legend:
+        if (!options_.settings.empty()) writeLegendShown(options_.settings, panel_.legendShown());
+        return resize();
+      case WindowAction::Restart: return restart();
+      case WindowAction::Quit: quit_ = true; return;
+    }
+    if (const auto code = panel_.press(key, SDL_GetTicks64())) platform_.framework().pressKey(*code);
   }
 
   // The character editor has the keyboard: typed text goes in at the cursor (so + and - are
-  // text here, not zoom), the editing keys repeat as the host's keyboard does, Enter or F2
-  // (the right soft key) confirms, Esc goes back; F1 does nothing.
+  // text here, not zoom), the editing keys repeat as the host's keyboard does, Ctrl+V and
+  // Shift+Insert paste, Enter or F2 (the right soft key) confirms, Esc goes back; F1 does
+  // nothing.
   void handleEditor(const SDL_Event& event) {
     Editor& editor = platform_.editor();
     panel_.stopRepeat();
     if (event.type == SDL_TEXTINPUT) {
-      std::u16string text;
-      try {
-        text = utf16(event.text.text);
-      } catch (const std::invalid_argument&) {
-        return;
-      }
-      // The line holds no control characters.
-      std::erase_if(text, [](char16_t u) { return u < 0x20 || u == 0x7F; });
-      editor.insert(text);
+      if (const auto text = editorText(event.text.text)) editor.insert(*text);
       return restartBlink();
     }
     if (event.type != SDL_KEYDOWN) return;
     const SDL_Keycode key = event.key.keysym.sym;
+    const SDL_Keymod mod = SDL_GetModState();
     const bool repeat = event.key.repeat != 0;
+    if ((key == SDLK_v && (mod & KMOD_CTRL)) || (key == SDLK_INSERT && (mod & KMOD_SHIFT))) {
+      if (char* clip = SDL_GetClipboardText()) {
+        if (const auto text = editorText(clip)) editor.insert(*text);
+        SDL_free(clip);
+      }
+      return restartBlink();
+    }
     switch (key) {
       case SDLK_BACKSPACE: editor.backspace(); break;
       case SDLK_DELETE: editor.del(); break;
@@ -203,65 +313,193 @@ class Window {
   void restartBlink() { blinkStart_ = SDL_GetTicks64(); }
   bool cursorShown() const { return (SDL_GetTicks64() - blinkStart_) / kBlinkMs % 2 == 0; }
 
-  void zoom(int step) {
-    scale_ = std::clamp(scale_ + step, kMinScale, kMaxScale);
-    SDL_SetWindowSize(window_.get(), W * scale_, H * scale_);
+  // The program has ended: the window stays with a note; R starts it again, Q quits.
+  void ended() {
+    panel_.setEnded(true);
+    if (const std::string left = unrunCommands(options_.commands, next_); !left.empty()) {
+      report(left);
+      next_ = options_.commands.size();
+    }
+    note("the program ended: R starts it again, Q quits");
+  }
+
+  void restart() {
+    clockBase_ += platform_.clock().now();
+    try {
+      restart_();
+    } catch (const std::exception& e) {
+      report(e.what());
+      return note("cannot start the program again");
+    }
+    panel_.setEnded(false);
+    last_ = SDL_GetTicks64();
+    note("started again");
+  }
+
+  // The largest zoom whose window fits the usable screen.
+  int maxScale() const {
+    SDL_Rect usable;
+    const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_.get()), 0) : 0;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+      return kMaxScale;
+    for (int scale = kMaxScale; scale > 1; --scale)
+      if (width(scale) <= usable.w && H * scale <= usable.h - kFrameAllowance) return scale;
+    return 1;
+  }
+
+  // The legend beside the screen: at half the zoom, at least whole pixels.
+  static int legendScale(int scale) { return std::max(1, scale / 2); }
+  int width(int scale) const {
+    return W * scale + (panel_.legendShown() ? W * legendScale(scale) : 0);
+  }
+
+  void zoom(int scale) {
+    scale_ = std::clamp(scale, 1, maxScale());
+    resize();
+  }
+
+  // The user resized the window: the nearest whole zoom for its height, and the window set to
+  // exactly that.
+  void fitToSize(int height) {
+    const int scale = std::clamp((height + H / 2) / H, 1, maxScale());
+    if (scale != scale_ || height != H * scale) zoom(scale);
+  }
+
+  void resize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    if (w != width(scale_) || h != H * scale_) SDL_SetWindowSize(window_.get(), width(scale_), H * scale_);
+    updateTitle();
+    present(true);
+  }
+
+  void note(const std::string& text) {
+    panel_.note(text, SDL_GetTicks64());
     updateTitle();
   }
 
   void updateTitle() {
-    const std::string title = "phone - " + options_.image.stem().string() + " (x" +
-                              std::to_string(scale_) + ")";
-    SDL_SetWindowTitle(window_.get(), title.c_str());
+    std::string title = "phone - " + options_.image.stem().string() + " (x" +
+                        std::to_string(scale_) + ")";
+    if (recording_) title += " - recording (F9 stops)";
+    if (const std::string text = panel_.currentNote(SDL_GetTicks64()); !text.empty())
+      title += " - " + text;
+    if (title != title_) SDL_SetWindowTitle(window_.get(), title.c_str());
+    title_ = title;
   }
 
   void screenshot() {
-    const std::filesystem::path name = screenshotName();
-    if (writeScreenshot(name, view_, platform_)) std::cerr << "phone: screenshot " << name.string() << "\n";
+    const std::filesystem::path name = freshName(options_.screenshotDir, ".png");
+    if (!writeScreenshot(name, view_, platform_)) return note("the screenshot failed");
+    report("screenshot " + name.string());
+    note("screenshot " + name.string());
   }
 
-  // What the screen shows (the frame, or the character editor over it), as the panel shows it.
-  void present() {
-    Platform& platform = platform_;
-    const Picture& frame =
-        panel_.shown(view_.compose(platform, cursorShown()), platform.display().backlight());
+  void startRecording(std::optional<std::filesystem::path> path) {
+    try {
+      recording_.emplace(path ? *path : freshName(options_.screenshotDir, ".gif"));
+    } catch (const std::exception& e) {
+      report(e.what());
+      return note("the recording failed");
+    }
+    report("recording " + recording_->path().string());
+    note("recording " + recording_->path().string());
+    recordFrame();
+  }
+
+  void stopRecording() {
+    if (!recording_) return;
+    const std::string path = recording_->path().string();
+    try {
+      recording_->finish(clockBase_ + platform_.clock().now());
+      report("recorded " + std::to_string(recording_->frames()) + " frames to " + path);
+      recording_.reset();
+      note("recorded " + path);
+    } catch (const std::exception& e) {
+      recording_.reset();
+      report(e.what());
+      note("the recording failed");
+    }
+  }
+
+  void recordFrame() {
+    if (!recording_) return;
+    try {
+      recording_->frame(view_.compose(platform_), clockBase_ + platform_.clock().now());
+    } catch (const std::exception& e) {
+      report(e.what());
+      recording_.reset();
+      note("the recording failed");
+    }
+  }
+
+  static void upload(SDL_Texture* texture, const Picture& picture) {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < H; ++y) {
       auto* row = static_cast<uint8_t*>(pixels) + y * pitch;
       for (int x = 0; x < W; ++x) {
-        const Rgb c = frame.pixel(x, y);
+        const Rgb c = picture.pixel(x, y);
         row[3 * x] = c.r;
         row[3 * x + 1] = c.g;
         row[3 * x + 2] = c.b;
       }
     }
-    SDL_UnlockTexture(texture_.get());
+    SDL_UnlockTexture(texture);
+  }
+
+  // What the screen shows (the frame, or the character editor over it), as the panel shows
+  // it, with the legend beside it. Drawn only when something changed.
+  void present(bool force) {
+    updateTitle();
+    recordFrame();
+    const Picture& shown = panel_.shown(view_.compose(platform_, cursorShown()),
+                                        platform_.display().backlight(), view_.font());
+    if (!force && lastShown_ && *lastShown_ == shown) return;
+    lastShown_ = shown;
+    upload(texture_.get(), shown);
     SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    const SDL_Rect screen{0, 0, W * scale_, H * scale_};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &screen);
+    if (panel_.legendShown()) {
+      const int ls = legendScale(scale_);
+      const SDL_Rect legend{W * scale_, 0, W * ls, H * ls};
+      SDL_RenderCopy(renderer_.get(), legendTexture_.get(), nullptr, &legend);
+    }
     SDL_RenderPresent(renderer_.get());
   }
 
   Platform& platform_;
   const RunOptions& options_;
-  int scale_;
+  const std::function<void()>& restart_;
   SdlSession sdl_;  // first in, last out: SDL outlives the window's parts
   SdlPtr<SDL_Window> window_;
   SdlPtr<SDL_Renderer> renderer_;
-  SdlPtr<SDL_Texture> texture_;
+  SdlPtr<SDL_Texture> texture_, legendTexture_;
   ScreenView view_;
   Panel panel_;
+  int scale_ = 3;
+  bool quit_ = false;
+  size_t next_ = 0;  // the next script command
+  uint64_t last_ = 0;  // when the clock was last advanced (SDL ticks)
   uint64_t blinkStart_ = 0;
   uint64_t waitUntil_ = 0;
+  uint64_t clockBase_ = 0;  // platform time of earlier runs (restarts), for the recording
+  std::optional<Recording> recording_;
+  std::optional<Picture> lastShown_;
+  std::string title_;
 };
 
 }  // namespace
 
-bool windowAvailable() { return true; }
+std::string windowProblem() {
+  // Checked before SDL starts: it would fall back to a hidden driver, or complain on its own.
+  return driverAsked() || hasDisplay() ? "" : kNoDisplay;
+}
 
-int runWindow(Harness& harness, const RunOptions& options) {
-  return Window(harness.platform(), options).run();
+int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart) {
+  return Window(harness.platform(), options, restart).run();
 }
 
 }  // namespace phone::sim

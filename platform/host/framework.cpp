@@ -270,6 +270,13 @@ std::optional<uint32_t> Framework::callStateRoutine(uint32_t state, uint32_t kin
   return r;
 }
 
+std::optional<uint64_t> Framework::nextTimerDue() const {
+  std::optional<uint64_t> due;
+  for (const auto& t : s_->timers)
+    if (!due || t.due < *due) due = t.due;
+  return due;
+}
+
 std::vector<uint32_t> Framework::timers() const {
   std::vector<uint32_t> ids;
   for (const auto& t : s_->timers) ids.push_back(t.id);

@@ -109,6 +109,9 @@ class Framework {
 
   // Timers running now (ids).
   std::vector<uint32_t> timers() const;
+  // The platform time (ms) of the next timer tick, or nothing while no timer runs: the window
+  // sleeps until then.
+  std::optional<uint64_t> nextTimerDue() const;
 
   // ---- The platform calls (calls/app.cpp, calls/uis.cpp) ----
   uint32_t registerApp(std::span<const uint32_t> codes, Address table, uint32_t nStates,

@@ -1,8 +1,13 @@
-// The call trace: each platform call with its arguments, recorded while enabled.
+// The call trace: each platform call with its arguments, kept in memory while enabled (tests
+// read it) and written as it happens to a stream (the --trace file) while one is set. With
+// neither, recording costs only the check.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
-#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,9 +15,42 @@
 
 namespace phone {
 
+// One argument of a call as the trace shows it: a number, a code or handle (hex), a text
+// (quoted, control bytes escaped), or a missing pointer (NULL). Reads as its number.
+struct TraceArg {
+  enum class Form : uint8_t { Number, Hex, Text, Bytes, Null };
+
+  template <std::integral T>
+  TraceArg(T v) : value(static_cast<int64_t>(v)) {}  // NOLINT: numbers read as themselves
+
+  static TraceArg hex(uint64_t v) { return {static_cast<int64_t>(v), Form::Hex}; }
+  static TraceArg text(std::string_view s) { return {1, Form::Text, std::string(s)}; }
+  static TraceArg null() { return {0, Form::Null}; }
+  // Data in a buffer: NULL, or its first bytes quoted (others as \xNN), "..." past them.
+  static TraceArg bytes(const void* data, size_t size);
+  // A program's 16-bit text: NULL, or its units up to the 0 unit as UTF-8.
+  static TraceArg text16(const uint16_t* units);
+  // A pointer whose target means nothing to a reader: NULL, or its address in hex.
+  static TraceArg pointer(const void* p) {
+    return p ? hex(reinterpret_cast<uintptr_t>(p)) : null();
+  }
+
+  operator int64_t() const { return value; }  // NOLINT: tests compare arguments as numbers
+  std::string shown() const;
+
+  int64_t value = 0;
+  Form form = Form::Number;
+  std::string text_;
+
+ private:
+  TraceArg(int64_t v, Form f, std::string t = {}) : value(v), form(f), text_(std::move(t)) {}
+};
+
+using TraceArgs = std::vector<TraceArg>;
+
 struct TraceCall {
   std::string name;
-  std::vector<int64_t> args;
+  std::vector<TraceArg> args;
 
   // "Name(a, b, c)", the form that --trace writes and tests compare.
   std::string text() const;
@@ -20,28 +58,46 @@ struct TraceCall {
 
 class Trace {
  public:
+  // Keep calls in memory (tests read lines()).
   void enable(bool on) { enabled_ = on; }
   bool enabled() const { return enabled_; }
   void clear() { calls_.clear(); }
 
-  void record(std::string_view name, std::initializer_list<int64_t> args) {
-    if (enabled_) calls_.push_back({std::string(name), args});
+  // Write each call to `out` as it happens, after the platform time `now()` in ms; nullptr
+  // stops. The stream must outlive the setting.
+  void stream(std::ostream* out, std::function<uint64_t()> now = {}) {
+    out_ = out;
+    now_ = std::move(now);
+  }
+
+  bool active() const { return enabled_ || out_; }
+
+  void record(std::string_view name, std::initializer_list<TraceArg> args) {
+    if (active()) add({std::string(name), args});
+  }
+  // A call whose arguments take work to show (texts, data): `args()` makes them, only while
+  // the trace records, so that a trace that is off costs nothing.
+  template <class F>
+    requires std::invocable<F&>
+  void record(std::string_view name, F&& args) {
+    if (active()) add({std::string(name), args()});
   }
   // A call whose arguments vary in number (points, rectangles).
   void record(TraceCall call) {
-    if (enabled_) calls_.push_back(std::move(call));
+    if (active()) add(std::move(call));
   }
 
   const std::vector<TraceCall>& calls() const { return calls_; }
   // Calls whose name is one of `names` (all calls when empty), one text() per entry.
   std::vector<std::string> lines(std::initializer_list<std::string_view> names = {}) const;
-  // Writes every call, one text() a line. Throws std::runtime_error naming the path and the
-  // cause when it cannot.
-  void writeTo(const std::filesystem::path& path) const;
 
  private:
+  void add(TraceCall call);
+
   bool enabled_ = false;
   std::vector<TraceCall> calls_;
+  std::ostream* out_ = nullptr;
+  std::function<uint64_t()> now_;
 };
 
 }  // namespace phone

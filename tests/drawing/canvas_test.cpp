@@ -130,7 +130,7 @@ TEST_F(CanvasTest, CallsAreTracedWithTheirNumbers) {
   line(-3, 4, 5, 6);
   rect(1, 2, 3, 4);
   fill(5, 6, 7, 8);
-  const std::string c = std::to_string(canvas);
+  const std::string c = TraceArg::hex(canvas).shown();  // handles in hex
   EXPECT_EQ(platform().trace().lines(),
             (std::vector<std::string>{"UIS_CanvasSetForegroundColor(120, 120, 255, 0)",
                                       "UIS_CanvasDrawLine(-3, 4, 5, 6, " + c + ")",

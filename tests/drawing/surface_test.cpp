@@ -250,14 +250,14 @@ TEST_F(SurfaceTest, CallsAreTracedWithTheirNumbers) {
   AHIRECT_T clip{1, 2, 3, 4};
   AhiDrawClipDstSet(ctx, &clip);
   AhiDrawClipSrcSet(ctx, nullptr);
-  const std::string c = std::to_string(ctx);
+  const std::string c = TraceArg::hex(ctx).shown();  // handles, colours and codes in hex
   EXPECT_EQ(platform().trace().lines(),
-            (std::vector<std::string>{"AhiDrawBrushFgColorSet(" + c + ", 63488)",
-                                      "AhiDrawRopSet(" + c + ", 61680)",
-                                      "AhiDrawLines(" + c + ", 1, 2, 3, 4, 2, 0)",
-                                      "AhiDrawRopSet(" + c + ", 52428)",
+            (std::vector<std::string>{"AhiDrawBrushFgColorSet(" + c + ", 0xF800)",
+                                      "AhiDrawRopSet(" + c + ", 0xF0F0)",
+                                      "AhiDrawLines(" + c + ", 1, 2, 3, 4, 2, 0x0)",
+                                      "AhiDrawRopSet(" + c + ", 0xCCCC)",
                                       "AhiDrawClipDstSet(" + c + ", 1, 2, 3, 4)",
-                                      "AhiDrawClipSrcSet(" + c + ", 0)"}));
+                                      "AhiDrawClipSrcSet(" + c + ", NULL)"}));
 }
 
 }  // namespace

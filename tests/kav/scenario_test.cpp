@@ -74,7 +74,7 @@ TEST(KavStart, RegistersStartsAndPaintsTheResistorAtLoadState) {
   ASSERT_FALSE(fills.empty());
   EXPECT_EQ(fills.front().rfind("UIS_CanvasFillRect(0, 0, 176, 208,", 0), 0u) << fills.front();
   EXPECT_EQ(s.platform().trace().lines({"APP_UtilStartCyclicalTimer"}),
-            std::vector<std::string>{"APP_UtilStartCyclicalTimer(1000, 0)"});
+            std::vector<std::string>{"APP_UtilStartCyclicalTimer(1000, 0x0)"});
 }
 
 TEST(KavStart, NoRoutingStackMeansNoStart) {
@@ -221,7 +221,7 @@ TEST(KavExit, YesEndsTheProgram) {
                     std::string("TARVIK - KeyPress = 0x") + (select == KEY_SELECT ? "3d" : "f"),
                     "TARVIK - Exit"}));
       EXPECT_EQ(s.platform().trace().lines({"APP_UtilUISDialogDelete"}).front().rfind(
-                    "APP_UtilUISDialogDelete(" + std::to_string(canvas) + ",", 0),
+                    "APP_UtilUISDialogDelete(" + phone::TraceArg::hex(canvas).shown() + ",", 0),
                 0u);
       EXPECT_FALSE(s.platform().canvas().valid(canvas));
       EXPECT_TRUE(s.framework().timers().empty());

@@ -84,7 +84,9 @@ TEST(App, StartsInEitherLanguageWithAMissingFile) {
     EXPECT_EQ(p.buf(), kDefault);
     auto resource = p.platform().trace().lines({"DRM_SetResource"});
     ASSERT_EQ(resource.size(), 1u);
-    EXPECT_TRUE(resource[0].ends_with(", 1, 12)")) << resource[0];  // "Номер" and its 0 unit
+    // "Номер" as 16-bit units of its Windows-1251 bytes, and the 0 unit.
+    EXPECT_TRUE(resource[0].ends_with(", \"\\xCD\\x00\\xEE\\x00\\xEC\\x00\\xE5\\x00\\xF0\\x00\\x00\\x00\", 12)"))
+        << resource[0];
   }
 }
 
@@ -228,7 +230,7 @@ TEST(App, WithoutACanvasNothingIsDrawnAndTheFileIsSafe) {
   ASSERT_TRUE(p.running());
   auto canvas = p.platform().trace().lines({"UIS_CreateColorCanvas"});
   ASSERT_EQ(canvas.size(), 1u);
-  EXPECT_TRUE(canvas[0].ends_with(", 0)"));  // no canvas made
+  EXPECT_TRUE(canvas[0].ends_with(", 0x0)")) << canvas[0];  // no canvas made
   EXPECT_EQ(drawingCalls(p), 0u);
   p.press({KEY_DOWN, KEY_SOFT_LEFT, KEY_DOWN, KEY_UP, KEY_SOFT_LEFT, KEY_LEFT});
   p.repaint();

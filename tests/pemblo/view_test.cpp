@@ -115,9 +115,9 @@ TEST(View, PositionTextShowsRecordCountAndPercent) {
     std::vector<std::string> numbers;  // S, len, percent as the platform formats them
     int64_t chars;
   } cases[] = {
-      {20, 15, {"u_ltou(15, 1)", "u_ltou(20, 1)", "u_ltou(75, 1)"}, 11},  // 15/20 - 75%
-      {3, 1, {"u_ltou(1, 1)", "u_ltou(3, 1)", "u_ltou(33, 1)"}, 9},      // 1/3 - 33%
-      {300, 255, {"u_ltou(255, 1)", "u_ltou(255, 1)", "u_ltou(100, 1)"}, 14},
+      {20, 15, {"u_ltou(15, \"15\")", "u_ltou(20, \"20\")", "u_ltou(75, \"75\")"}, 11},  // 15/20 - 75%
+      {3, 1, {"u_ltou(1, \"1\")", "u_ltou(3, \"3\")", "u_ltou(33, \"33\")"}, 9},      // 1/3 - 33%
+      {300, 255, {"u_ltou(255, \"255\")", "u_ltou(255, \"255\")", "u_ltou(100, \"100\")"}, 14},
   };
   for (const auto& c : cases) {
     Pemblo p(join(numbered(c.records)));

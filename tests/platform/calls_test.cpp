@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include <phone.h>
 
@@ -220,18 +222,39 @@ TEST(Memory, CountsLiveBlocksAndRefusesUnknownAddresses) {
   EXPECT_NE(error, 0);
 }
 
-TEST(Trace, RecordsCallsWithArgumentsAndWritesThem) {
+TEST(Trace, ShowsCodesInHexTextsQuotedAndPointersAsWhatTheyHold) {
   Session s(SessionOptions{.load = false});
-  WCHAR out[4];
+  WCHAR out[8];
   u_ltou(42, out);
-  EXPECT_THAT(s.platform().trace().lines({"u_ltou"}), ElementsAre("u_ltou(42, 1)"));
-  auto file = s.dir() / "trace.txt";
-  s.platform().trace().writeTo(file);
-  EXPECT_EQ(s.file("trace.txt"), "u_ltou(42, 1)\n");
-  s.platform().trace().enable(false);
-  u_ltou(1, out);
-  EXPECT_EQ(s.platform().trace().calls().size(), 1u);
-  EXPECT_THROW(s.platform().trace().writeTo(s.dir() / "no" / "such" / "dir"), std::runtime_error);
+  u_strlen(nullptr);
+  PFprintf("n=%d \"%s\"\n", 7, "x");
+  DRM_ClearResource(0x2A);
+  const UINT8 data[] = {'A', 0, 0xFF};
+  DRM_SetResource(0x10, data, sizeof data);
+  EXPECT_THAT(s.platform().trace().lines(),
+              ElementsAre("u_ltou(42, \"42\")", "u_strlen(NULL, 0)",
+                          "PFprintf(\"n=7 \\\"x\\\"\\x0A\")", "DRM_ClearResource(0x2A)",
+                          "DRM_SetResource(0x10, \"A\\x00\\xFF\", 3)"));
+}
+
+TEST(Trace, WritesEachCallAsItHappensWithThePlatformTime) {
+  Session s(SessionOptions{.load = false});
+  Trace& trace = s.platform().trace();
+  trace.enable(false);
+  std::ostringstream file;
+  uint64_t now = 1234;
+  trace.stream(&file, [&] { return now; });
+  WCHAR out[4];
+  u_ltou(5, out);
+  EXPECT_EQ(file.str(), "1.234 u_ltou(5, \"5\")\n");  // written at once
+  now = 61005;
+  __rt_udiv(2, 9);
+  EXPECT_EQ(file.str(), "1.234 u_ltou(5, \"5\")\n61.005 __rt_udiv(2, 9)\n");
+  EXPECT_TRUE(trace.calls().empty());  // nothing kept in memory while only writing
+  trace.stream(nullptr);
+  u_ltou(6, out);
+  const std::string written = file.str();
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2);
 }
 
 }  // namespace

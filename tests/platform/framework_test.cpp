@@ -31,10 +31,10 @@ TEST(Framework, StartsAndGrantsTheTokenIntoTheMainState) {
   // One code was assigned to the -2 entry, so the program registered the next one.
   EXPECT_THAT(fw.registeredCodes(), ElementsAre(Framework::kLoaderEventCode + 1));
   EXPECT_THAT(s.platform().trace().lines({"LdrStartApp"}),
-              ElementsAre("LdrStartApp(" + std::to_string(Framework::kLoaderEventCode + 1) + ")"));
+              ElementsAre("LdrStartApp(" + TraceArg::hex(Framework::kLoaderEventCode + 1).shown() + ")"));
   // The token grant comes before the one repaint request.
   EXPECT_THAT(s.platform().trace().lines({"APP_HandleEvent"}),
-              ElementsAre("APP_HandleEvent(30)", "APP_HandleEvent(20)"));
+              ElementsAre("APP_HandleEvent(0x1E)", "APP_HandleEvent(0x14)"));
 }
 
 TEST(Framework, AnEntryMarkedForAssignmentHandlesTheLoadersCode) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
+
 #include "picture.h"
 
 extern char** environ;
@@ -43,9 +45,11 @@ class CommandTest : public ::testing::Test {
     return (fs::path(PHONE_IMAGE_DIR) / (name + ".so")).string();
   }
 
-  // Runs `phone ARGS` with `input` on standard input and the user's data directory under the
-  // test's directory.
-  Result phone(std::vector<std::string> args, const std::string& input = "") {
+  // Runs `phone ARGS` with `input` on standard input, the user's data and settings
+  // directories under the test's directory, in `cwd` (default: here) and without the
+  // environment variables in `drop`.
+  Result phone(std::vector<std::string> args, const std::string& input = "",
+               const fs::path& cwd = {}, const std::vector<std::string>& drop = {}) {
     std::ofstream(dir / "stdin") << input;
     std::vector<std::string> argStore{PHONE_COMMAND};
     argStore.insert(argStore.end(), args.begin(), args.end());
@@ -53,9 +57,17 @@ class CommandTest : public ::testing::Test {
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> envStore{"XDG_DATA_HOME=" + (dir / "xdg").string()};
+    std::vector<std::string> envStore{"XDG_DATA_HOME=" + (dir / "xdg").string(),
+                                      "XDG_CONFIG_HOME=" + (dir / "config").string()};
+    auto dropped = [&](const std::string& e) {
+      for (const std::string& name : {std::string("XDG_DATA_HOME"), std::string("XDG_CONFIG_HOME")})
+        if (e.starts_with(name + "=")) return true;
+      for (const std::string& name : drop)
+        if (e.starts_with(name + "=")) return true;
+      return false;
+    };
     for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) envStore.push_back(*e);
+      if (!dropped(*e)) envStore.push_back(*e);
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -67,6 +79,7 @@ class CommandTest : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = 0;
     Result result;
     if (posix_spawn(&pid, PHONE_COMMAND, &actions, nullptr, argv.data(), envp.data()) == 0) {
@@ -283,7 +296,8 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
        {"--headless", "--keys", "--script", "--screenshot", "--dir", "--lang", "--clock",
         "--scale", "--trace", "--version", "kav, pemblo", "MENU", "SOFT2", "SELECT", "LIGHT",
         "END", "KEY 0xNN", "WAIT MS", "TYPE \"TEXT\"", "replace the whole text", "OK", "BACK",
-        "REPAINT", "SHOT FILE.png", "F12", "Esc", "F1", "+ / -", "Exit statuses", "  2  ",
+        "REPAINT", "SHOT FILE.png", "F12", "End", "F1", "\n  +  ", "\n  -  ", "F9", "--record",
+        "--screenshot-dir", "Ctrl+V", "\n  R  ", "\n  Q  ", "Exit statuses", "  2  ",
         "at the cursor", "Backspace and Delete", "Home and End", "Enter or F2",
         "F1 does nothing"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
@@ -293,12 +307,162 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
         "\n  SOFT2                 the right soft key (0x0F)\n",
         "\n  Up Down Left Right    the joystick (held: repeats like the phone's)\n",
         "\n  Enter / keypad Enter  the joystick's select\n",
-        "\n  Esc                   the red end key\n"})
+        "\n  End                   the red end key\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   const Result v = phone({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "phone 1.0\n");
 }
+
+TEST_F(CommandTest, WhatWouldGoUnnoticedIsRefusedBeforeTheRun) {
+  fs::create_directories(dir / "folder");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--screenshot", "out.jpg"}, 2, "--screenshot writes a PNG: the name must end in .png"},
+      {{"--record", "out.png"}, 2, "--record writes a GIF: the name must end in .gif"},
+      {{"--dir", ""}, 2, "--dir names no path"},
+      {{"--keys", "SHOT out"}, 2, "SHOT writes a PNG: its name must end in .png"},
+      {{"--script", (dir / "folder").string()}, 1, "it is a folder"},
+      {{"--trace", (dir / "no-such-dir" / "t.txt").string()}, 1, "cannot write trace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args{image("fixture"), "--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = phone(args);
+    EXPECT_EQ(r.status, c.status);
+    expectOneLine(r, c.says);  // one line, and the program never ran
+  }
+}
+
+TEST_F(CommandTest, EachNoteOfARunIsOneLine) {
+  // A script saved with a byte-order mark runs; the commands the program did not live to see
+  // are named; control bytes in a message are escaped.
+  std::ofstream(dir / "bom.txt") << "\xEF\xBB\xBFKEY 0x0B\nKEY 0x09\nKEY 0x0B\nREPAINT\n";
+  Result r = phone({image("fixture"), "--headless", "--dir", (dir / "data").string(), "--script",
+                    (dir / "bom.txt").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("phone: the program ended; the 2 commands left from " +
+                       (dir / "bom.txt").string() + ", line 3 were not run\n"),
+            std::string::npos)
+      << r.err;
+
+  r = phone({image("fixture"), "--headless", "--keys", "UP \"a\x01" "b\""});
+  EXPECT_EQ(r.status, 2);
+  expectOneLine(r, "unknown word \"a\\x01b\"");
+
+  // TYPE beyond the editor's 20 characters says it was cut.
+  r = phone({image("fixture"), "--headless", "--dir", (dir / "data").string(), "--keys",
+             "KEY 0x06 TYPE \"" + std::string(25, 'x') + "\" OK"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("line 1: TYPE: the text was cut to the editor's 20 characters\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("edit data 20"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandTest, AnImageNamedInTheCurrentFolderIsThatFile) {
+  // "libm.so" would be the system's maths library if the loader searched for it.
+  fs::copy_file(image("fixture"), dir / "libm.so");
+  const Result r = phone({"libm.so", "--headless", "--dir", (dir / "data").string()}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("register"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandTest, TheTraceFileHasTimesHexCodesAndPrintedText) {
+  const Result r = phone({image("fixture"), "--headless", "--dir", (dir / "data").string(),
+                          "--keys", "KEY 0x07 WAIT 250 KEY 0x0B", "--trace",
+                          (dir / "trace.txt").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string trace = slurp(dir / "trace.txt");
+  for (const char* line : {"0.000 PFprintf(\"register\\x0A\")\n",
+                           "0.000 APP_UtilStartCyclicalTimer(100, 0x7)\n",
+                           "0.200 APP_HandleEvent(0x", "0.250 PFprintf(\"key 0x0b\\x0A\")\n"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+}
+
+// A GIF decoded frame by frame onto one picture, as a viewer shows it.
+struct Decoded {
+  std::vector<Picture> frames;  // the picture after each frame
+  std::vector<int> delays;      // hundredths of a second each frame stays
+  std::vector<int> paletteSizes;
+};
+
+Decoded decodeGif(const fs::path& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  Decoded out;
+  if (!gif || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << GifErrorString(gif ? gif->Error : error);
+    if (gif) DGifCloseFile(gif, &error);
+    return out;
+  }
+  EXPECT_EQ(gif->SWidth, Picture::kWidth);
+  EXPECT_EQ(gif->SHeight, Picture::kHeight);
+  Picture shown;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x) {
+        const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
+        shown.set(d.Left + x, d.Top + y, Rgb{c.Red, c.Green, c.Blue});
+      }
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    out.frames.push_back(shown);
+    out.delays.push_back(control.DelayTime);
+    out.paletteSizes.push_back(map->ColorCount);
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+TEST_F(CommandTest, ARecordingHasEachChangeAtItsPlatformTimeInTheExactColours) {
+  if (!fs::exists(image("kav"))) GTEST_SKIP() << "kav is not built";
+  const fs::path gif = dir / "kav.gif", mid = dir / "mid.png", end = dir / "end.png";
+  // The clock in the soft-key line changes each second; RIGHT and MENU change the picture.
+  const Result r = phone({"kav", "--headless", "--keys",
+                          "WAIT 2500 RIGHT SHOT " + mid.string() + " WAIT 1250 MENU WAIT 100",
+                          "--record", gif.string(), "--screenshot", end.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("recorded "), std::string::npos) << r.err;
+  const Decoded d = decodeGif(gif);
+  ASSERT_GE(d.frames.size(), 5u);
+  // The last frame is the end of the run, pixel for pixel; the frame shown at 2.5 s is the
+  // picture SHOT wrote then.
+  EXPECT_TRUE(d.frames.back() == readPng(end));
+  int elapsed = 0;
+  bool midSeen = false;
+  for (size_t i = 0; i < d.frames.size(); ++i) {
+    if (elapsed == 250) midSeen = d.frames[i] == readPng(mid);
+    elapsed += d.delays[i];
+  }
+  EXPECT_TRUE(midSeen);
+  // Every frame but the last lasts until the next change: 3.75 s of platform time in all.
+  EXPECT_EQ(elapsed - d.delays.back(), 375);
+  EXPECT_GE(d.delays.back(), 10);
+  // Only changes are kept: a second of nothing is no frame.
+  EXPECT_LE(d.frames.size(), 8u);
+  // The sizes: small palettes and a small file.
+  for (int size : d.paletteSizes) EXPECT_LE(size, 64);
+  EXPECT_LT(fs::file_size(gif), 20'000u);
+}
+
+#ifdef PHONE_HAS_WINDOW
+TEST_F(CommandTest, WithoutADisplayTheWindowSaysSoAndPointsToHeadless) {
+  const Result r = phone({image("fixture"), "--dir", (dir / "data").string()}, "", {},
+                         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_EQ(r.status, 1);
+  expectOneLine(r, "no display");
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+#endif
 
 }  // namespace
 }  // namespace phone::testing

@@ -286,11 +286,18 @@ TEST_F(BitmapFontTest, WriteStringCallSequence) {
   platform().trace().clear();
   font->WriteString(12, 34, "Ab");
   const auto n = std::to_string(2 * sizeof(AHICHAR_T));
-  const auto ctx = std::to_string(font->context()), draw = std::to_string(font->drawingSurface());
+  const auto ctx = TraceArg::hex(font->context()).shown(),
+             draw = TraceArg::hex(font->drawingSurface()).shown();
+  const auto& calls = platform().trace().calls();
+  ASSERT_EQ(calls.size(), 4u);
+  // The block it takes for the characters is the one it gives back.
+  const std::string block = calls[0].args.at(1).shown();
   EXPECT_EQ(platform().trace().lines(),
-            (std::vector<std::string>{"suAllocMem(" + n + ", 1)",
-                                      "AhiDrawSurfDstSet(" + ctx + ", " + draw + ", 0)",
-                                      "AhiDrawChar(" + ctx + ", 12, 34, 2, 0)", "suFreeMem(1)"}));
+            (std::vector<std::string>{"suAllocMem(" + n + ", " + block + ")",
+                                      "AhiDrawSurfDstSet(" + ctx + ", " + draw + ", 0x0)",
+                                      "AhiDrawChar(" + ctx + ", 12, 34, 2, 0x0)",
+                                      "suFreeMem(" + block + ")"}));
+  EXPECT_TRUE(block.starts_with("0x")) << block;
   Pixels want = shifted(pixelsOf(bitsOf('A')), 12, 34);
   want.merge(shifted(pixelsOf(bitsOf('b')), 17, 34));
   EXPECT_EQ(surface(), want);
@@ -301,7 +308,7 @@ TEST_F(BitmapFontTest, EmptyTextCallsTheBlitterWithNoCharacters) {
   font->WriteString(0, 0, "");
   const auto calls = platform().trace().lines({"AhiDrawChar"});
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_TRUE(calls[0].ends_with(", 0, 0, 0, 0)")) << calls[0];
+  EXPECT_TRUE(calls[0].ends_with(", 0, 0, 0, 0x0)")) << calls[0];
   EXPECT_TRUE(surface().empty());
 }
 
@@ -358,11 +365,13 @@ TEST_F(BitmapFontTest, WithoutMemoryNothingIsDrawn) {
 TEST_F(BitmapFontTest, LongTextsShowTheirFirst255Characters) {
   platform().trace().clear();
   font->WriteString(0, 0, std::string(300, 'A').c_str());
-  EXPECT_EQ(platform().trace().lines({"suAllocMem"}),
-            std::vector<std::string>{"suAllocMem(" + std::to_string(255 * sizeof(AHICHAR_T)) + ", 1)"});
+  const auto alloc = platform().trace().lines({"suAllocMem"});
+  ASSERT_EQ(alloc.size(), 1u);
+  EXPECT_TRUE(alloc[0].starts_with("suAllocMem(" + std::to_string(255 * sizeof(AHICHAR_T)) + ", 0x"))
+      << alloc[0];
   const auto draw = platform().trace().lines({"AhiDrawChar"});
   ASSERT_EQ(draw.size(), 1u);
-  EXPECT_TRUE(draw[0].ends_with(", 0, 0, 255, 0)")) << draw[0];
+  EXPECT_TRUE(draw[0].ends_with(", 0, 0, 255, 0x0)")) << draw[0];
 }
 
 }  // namespace

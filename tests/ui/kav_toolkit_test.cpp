@@ -1,5 +1,6 @@
 // The calculator's toolkit over the host canvas: primitives, window, pointer, soft-key line
 // with clock and menu, and dialogs, checked on the display and in the call trace.
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -64,7 +65,7 @@ class KavToolkit : public ::testing::Test {
       const int j = (i + 1) % 7;
       out.push_back("UIS_CanvasDrawLine(" + std::to_string(x + kPoints[i][0]) + ", " +
                     std::to_string(y + kPoints[i][1]) + ", " + std::to_string(x + kPoints[j][0]) +
-                    ", " + std::to_string(y + kPoints[j][1]) + ", " + std::to_string(dialog) + ")");
+                    ", " + std::to_string(y + kPoints[j][1]) + ", " + d() + ")");
     }
     return out;
   }
@@ -74,7 +75,8 @@ class KavToolkit : public ::testing::Test {
     return {lines.end() - 7, lines.end()};
   }
 
-  std::string d() const { return std::to_string(dialog); }
+  // The canvas as the trace shows a handle.
+  std::string d() const { return TraceArg::hex(dialog).shown(); }
 };
 
 // ---- Primitives -------------------------------------------------------------------------
@@ -215,7 +217,9 @@ TEST_F(KavToolkit, SoftKeyLineShowsTheClock) {
     EXPECT_EQ(pixelsOf(kYellow), text(kYellow, c.text, c.x, 210)) << c.text;
     // The clock is read once, before anything is drawn.
     auto calls = platform().trace().lines();
-    EXPECT_EQ(calls.front(), "DL_ClkGetTime(1)");
+    char given[16];
+    std::snprintf(given, sizeof given, "%02u:%02u:%02u", c.time.hour, c.time.minute, c.time.second);
+    EXPECT_EQ(calls.front(), "DL_ClkGetTime(\"" + std::string(given) + "\")");
     EXPECT_EQ(argsOf("DL_ClkGetTime").size(), 1u);
   }
 }

@@ -125,7 +125,7 @@ class PembloToolkit : public ::testing::Test {
       const int j = (i + 1) % 7;
       out.push_back("AhiDrawLines(" + c() + ", " + std::to_string(x + kPoints[i][0]) + ", " +
                     std::to_string(y + kPoints[i][1]) + ", " + std::to_string(x + kPoints[j][0]) +
-                    ", " + std::to_string(y + kPoints[j][1]) + ", 2, 0)");
+                    ", " + std::to_string(y + kPoints[j][1]) + ", 2, 0x0)");
     }
     return out;
   }
@@ -134,9 +134,10 @@ class PembloToolkit : public ::testing::Test {
     return {lines.end() - 7, lines.end()};
   }
 
-  std::string c() const { return std::to_string(dCtx); }
-  std::string draw() const { return std::to_string(sDraw); }
-  std::string disp() const { return std::to_string(sDisp); }
+  // Handles as the trace shows them.
+  std::string c() const { return TraceArg::hex(dCtx).shown(); }
+  std::string draw() const { return TraceArg::hex(sDraw).shown(); }
+  std::string disp() const { return TraceArg::hex(sDisp).shown(); }
 };
 
 // ---- Primitives -------------------------------------------------------------------------
@@ -149,42 +150,42 @@ TEST_F(PembloToolkit, SetUpAndCopyCalls) {
   EXPECT_EQ(sDraw, Ahi::kDrawingSurface);
   EXPECT_EQ(sDisp, Ahi::kDisplaySurface);
   EXPECT_EQ(takeCalls(), (std::vector<std::string>{
-                             "DAL_GetDeviceContext(0)",
-                             "DAL_GetDrawingSurface(0)",
+                             "DAL_GetDeviceContext(0x0)",
+                             "DAL_GetDrawingSurface(0x0)",
                              "AhiDispSurfGet(" + c() + ", " + disp() + ")",
-                             "AhiDrawSurfDstSet(" + c() + ", " + disp() + ", 0)",
-                             "AhiDrawSurfSrcSet(" + c() + ", " + draw() + ", 0)",
-                             "AhiDrawClipDstSet(" + c() + ", 0)",
-                             "AhiDrawClipSrcSet(" + c() + ", 0)",
+                             "AhiDrawSurfDstSet(" + c() + ", " + disp() + ", 0x0)",
+                             "AhiDrawSurfSrcSet(" + c() + ", " + draw() + ", 0x0)",
+                             "AhiDrawClipDstSet(" + c() + ", NULL)",
+                             "AhiDrawClipSrcSet(" + c() + ", NULL)",
                          }));
   AHG_Flush();
   EXPECT_EQ(takeCalls(), (std::vector<std::string>{
-                             "AhiDrawSurfSrcSet(" + c() + ", " + draw() + ", 0)",
-                             "AhiDrawSurfDstSet(" + c() + ", " + disp() + ", 0)",
-                             "AhiDrawClipSrcSet(" + c() + ", 0)",
-                             "AhiDrawClipDstSet(" + c() + ", 0)",
-                             "AhiDrawRopSet(" + c() + ", 52428)",
+                             "AhiDrawSurfSrcSet(" + c() + ", " + draw() + ", 0x0)",
+                             "AhiDrawSurfDstSet(" + c() + ", " + disp() + ", 0x0)",
+                             "AhiDrawClipSrcSet(" + c() + ", NULL)",
+                             "AhiDrawClipDstSet(" + c() + ", NULL)",
+                             "AhiDrawRopSet(" + c() + ", 0xCCCC)",
                              "AhiDrawBitBlt(" + c() + ", 0, 0, 176, 220, 0, 0)",
                          }));
 }
 
 TEST_F(PembloToolkit, PrimitivesDrawWithTheBrushAndRestoreTheSourceCopy) {
-  const std::string dst = "AhiDrawSurfDstSet(" + c() + ", " + draw() + ", 0)";
-  const std::string brush = "AhiDrawRopSet(" + c() + ", 61680)";
-  const std::string source = "AhiDrawRopSet(" + c() + ", 52428)";
+  const std::string dst = "AhiDrawSurfDstSet(" + c() + ", " + draw() + ", 0x0)";
+  const std::string brush = "AhiDrawRopSet(" + c() + ", 0xF0F0)";
+  const std::string source = "AhiDrawRopSet(" + c() + ", 0xCCCC)";
   DrawLine(1, 2, 3, 4);
   EXPECT_EQ(takeCalls(), (std::vector<std::string>{
-                             dst, brush, "AhiDrawLines(" + c() + ", 1, 2, 3, 4, 2, 0)", source}));
+                             dst, brush, "AhiDrawLines(" + c() + ", 1, 2, 3, 4, 2, 0x0)", source}));
   DrawRect(65530, 10, 10, 5);  // the far corner is formed in 32 bits
   EXPECT_EQ(takeCalls(),
             (std::vector<std::string>{
                 dst, brush,
-                "AhiDrawLines(" + c() + ", 65530, 10, 65540, 10, 65540, 15, 65530, 15, 65530, 10, 5, 0)",
+                "AhiDrawLines(" + c() + ", 65530, 10, 65540, 10, 65540, 15, 65530, 15, 65530, 10, 5, 0x0)",
                 source}));
   FillRect(28, 83, 119, 53);
   EXPECT_EQ(takeCalls(), (std::vector<std::string>{
-                             dst, "AhiDrawBrushSet(" + c() + ", 0, 0, 0, 2)", brush,
-                             "AhiDrawSpans(" + c() + ", 28, 83, 148, 137, 1, 0)", source}));
+                             dst, "AhiDrawBrushSet(" + c() + ", NULL, NULL, 0x0, 0x2)", brush,
+                             "AhiDrawSpans(" + c() + ", 28, 83, 148, 137, 1, 0x0)", source}));
   FillRect(65535, 65535, 65535, 0);
   EXPECT_EQ(argsOf("AhiDrawSpans").at(0),
             (std::vector<int64_t>{dCtx, 65535, 65535, 131071, 65536, 1, 0}));
@@ -199,7 +200,7 @@ TEST_F(PembloToolkit, ShapeColourIsPackedFiveSixFive) {
                  Case{255, 255, 255, 0xFFFF}, Case{0, 0, 0x60, 0x000C}, Case{7, 3, 7, 0}}) {
     SetColorRGB(k.r, k.g, k.b);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"AhiDrawBrushFgColorSet(" + c() + ", " +
-                                                     std::to_string(k.packed) + ")"}));
+                                                     TraceArg::hex(k.packed).shown() + ")"}));
   }
 }
 
@@ -271,7 +272,7 @@ TEST_F(PembloToolkit, WindowPixels) {
 TEST_F(PembloToolkit, PointerIsAClosedOutlineOfSevenLines) {
   mCursor(76, 122);
   EXPECT_EQ(takeCalls({"AhiDrawBrushFgColorSet", "AhiDrawLines"}).front(),
-            "AhiDrawBrushFgColorSet(" + c() + ", 65535)");
+            "AhiDrawBrushFgColorSet(" + c() + ", 0xFFFF)");
   mCursor(76, 122);
   EXPECT_EQ(lastLines(), pointerLines(76, 122));
   AHG_Flush();
@@ -474,8 +475,8 @@ TEST_F(PembloToolkit, SingleButton) {
 TEST_F(PembloToolkit, Icon) {
   wrIcon(11, 61);
   EXPECT_EQ(takeCalls({"AhiDrawBrushFgColorSet"}),
-            (std::vector<std::string>{"AhiDrawBrushFgColorSet(" + c() + ", " + std::to_string(pack(200, 100, 200)) + ")",
-                                      "AhiDrawBrushFgColorSet(" + c() + ", " + std::to_string(pack(200, 0, 0)) + ")"}));
+            (std::vector<std::string>{"AhiDrawBrushFgColorSet(" + c() + ", " + TraceArg::hex(pack(200, 100, 200)).shown() + ")",
+                                      "AhiDrawBrushFgColorSet(" + c() + ", " + TraceArg::hex(pack(200, 0, 0)).shown() + ")"}));
   AHG_Flush();
   EXPECT_EQ(boundsOf(pixelsOf(shown(200, 100, 200))), (Bounds{14, 67, 41, 89}));
   EXPECT_TRUE(contains(pixelsOf(shown(200, 0, 0)), box(27, 76, 28, 79)));

@@ -69,7 +69,7 @@ inline std::vector<std::string> takeCalls(std::initializer_list<std::string_view
 inline std::vector<std::vector<int64_t>> argsOf(std::string_view name) {
   std::vector<std::vector<int64_t>> out;
   for (const auto& call : platform().trace().calls())
-    if (call.name == name) out.push_back(call.args);
+    if (call.name == name) out.emplace_back(call.args.begin(), call.args.end());
   return out;
 }
 

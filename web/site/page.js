@@ -33,7 +33,7 @@ function windowKeyName(event) {
   if (event.code === 'NumpadEnter') return 'keypad Enter';
   if (event.code === 'KeyL') return 'L';
   return { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
-           Enter: 'Enter', F1: 'F1', F2: 'F2', Escape: 'Esc' }[event.key] ?? null;
+           Enter: 'Enter', F1: 'F1', F2: 'F2', End: 'End' }[event.key] ?? null;
 }
 
 // How the keypad labels each phone key, by its script word.

@@ -68,7 +68,7 @@ async function canvasPicture(page) {
 
 // Script words to the keys a person presses in the page.
 const DOM_KEY = { UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight',
-  MENU: 'F1', SOFT2: 'F2', SELECT: 'Enter', LIGHT: 'l', END: 'Escape' };
+  MENU: 'F1', SOFT2: 'F2', SELECT: 'Enter', LIGHT: 'l', END: 'End' };
 async function press(page, words) {
   for (const word of words.split(/\s+/).filter(Boolean)) await page.keyboard.press(DOM_KEY[word]);
 }

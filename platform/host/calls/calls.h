@@ -17,4 +17,10 @@ inline Platform& platform() {
 }
 inline Trace& trace() { return platform().trace(); }
 
+// How the trace shows arguments: codes and handles in hex, texts quoted, pointers as what they
+// point at (or NULL).
+inline TraceArg hex(uint64_t v) { return TraceArg::hex(v); }
+inline TraceArg text16(const WCHAR* text) { return TraceArg::text16(text); }
+inline TraceArg pointer(const void* p) { return TraceArg::pointer(p); }
+
 }  // namespace phone::calls

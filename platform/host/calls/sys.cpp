@@ -19,7 +19,11 @@
 namespace {
 
 using phone::calls::platform;
+using phone::calls::hex;
+using phone::calls::pointer;
+using phone::calls::text16;
 using phone::calls::trace;
+using phone::TraceArg;
 
 std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
   if (!data) return {};
@@ -32,20 +36,29 @@ std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
 extern "C" {
 
 UINT32 DL_ClkGetTime(CLK_TIME_T* time) {
-  trace().record("DL_ClkGetTime", {time != nullptr});
-  if (!time) return 1;
+  if (!time) {
+    trace().record("DL_ClkGetTime", {TraceArg::null()});
+    return 1;
+  }
   auto t = platform().clock().timeOfDay();
   time->hour = t.hour;
   time->minute = t.minute;
   time->second = t.second;
   time->reserved = 0;
+  if (trace().active()) {  // the time given
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%02u:%02u:%02u", t.hour, t.minute, t.second);
+    trace().record("DL_ClkGetTime", {TraceArg::text(shown)});
+  }
   return 0;
 }
 
 UINT32 DRM_GetCurrentLanguage(UINT8* code) {
-  trace().record("DRM_GetCurrentLanguage", {code != nullptr});
-  if (!code) return 1;
   const std::string& c = platform().language().code();
+  trace().record("DRM_GetCurrentLanguage", [&] {
+    return phone::TraceArgs{code ? TraceArg::text(c) : TraceArg::null()};
+  });
+  if (!code) return 1;
   std::memcpy(code, c.c_str(), c.size() + 1);
   return 0;
 }
@@ -53,70 +66,89 @@ UINT32 DRM_GetCurrentLanguage(UINT8* code) {
 UINT32 DRM_CreateResource(RESOURCE_ID* id, UINT32 type, const void* data, UINT32 size) {
   auto& p = platform();
   if (!id || (!data && size)) {
-    trace().record("DRM_CreateResource", {0, type, data != nullptr, size});
+    trace().record("DRM_CreateResource", [&] {
+      return phone::TraceArgs{pointer(id), hex(type), TraceArg::bytes(data, size), size};
+  });
     p.log().platform("DRM_CreateResource without an id area or data");
     return 1;
   }
   *id = p.resources().create(type, copyBytes(data, size));
-  trace().record("DRM_CreateResource", {*id, type, 1, size});
+  trace().record("DRM_CreateResource", [&] {
+    return phone::TraceArgs{hex(*id), hex(type), TraceArg::bytes(data, size), size};
+  });
   return 0;
 }
 
 UINT32 DRM_SetResource(RESOURCE_ID id, const void* data, UINT32 size) {
-  trace().record("DRM_SetResource", {id, data != nullptr, size});
+  trace().record("DRM_SetResource", [&] {
+    return phone::TraceArgs{hex(id), TraceArg::bytes(data, size), size};
+  });
   if (!data && size) return 1;
   return platform().resources().set(id, copyBytes(data, size)) ? 0 : 1;
 }
 
 UINT32 DRM_ClearResource(RESOURCE_ID id) {
-  trace().record("DRM_ClearResource", {id});
+  trace().record("DRM_ClearResource", {hex(id)});
   return platform().resources().clear(id) ? 0 : 1;
 }
 
 void* suAllocMem(UINT32 size, INT32* error) {
   void* block = phone::pointerTo<void>(platform().memory().alloc(size));
-  trace().record("suAllocMem", {size, block != nullptr});
+  trace().record("suAllocMem", {size, pointer(block)});
   if (error) *error = block ? 0 : 1;
   return block;
 }
 
 void suFreeMem(void* block) {
-  trace().record("suFreeMem", {block != nullptr});
+  trace().record("suFreeMem", {pointer(block)});
   platform().memory().free(phone::addressOf(block));
 }
 
 WCHAR* u_atou(const char* src, WCHAR* dst) {
-  trace().record("u_atou", {src != nullptr, dst != nullptr});
   if (src && dst) phone::text16::widen(src, dst);
+  trace().record("u_atou", [&] {
+    return phone::TraceArgs{src ? TraceArg::bytes(src, std::strlen(src)) : TraceArg::null(),
+                            pointer(dst)};
+  });
   return dst;
 }
 
 char* u_utoa(const WCHAR* src, char* dst) {
-  trace().record("u_utoa", {src != nullptr, dst != nullptr});
+  trace().record("u_utoa", [&] {
+    return phone::TraceArgs{text16(src), pointer(dst)};
+  });
   if (src && dst) phone::text16::narrow(src, dst);
   return dst;
 }
 
 WCHAR* u_ltou(UINT32 number, WCHAR* dst) {
-  trace().record("u_ltou", {number, dst != nullptr});
   if (dst) phone::text16::decimal(number, dst);
+  trace().record("u_ltou", [&] {
+    return phone::TraceArgs{number, text16(dst)};
+  });
   return dst;
 }
 
 UINT32 u_strlen(const WCHAR* text) {
   const UINT32 n = text ? phone::text16::length(text) : 0;
-  trace().record("u_strlen", {text != nullptr, n});
+  trace().record("u_strlen", [&] {
+    return phone::TraceArgs{text16(text), n};
+  });
   return n;
 }
 
 WCHAR* u_strcat(WCHAR* dst, const WCHAR* src) {
-  trace().record("u_strcat", {dst != nullptr, src != nullptr});
   if (dst && src) phone::text16::append(dst, src);
+  trace().record("u_strcat", [&] {
+    return phone::TraceArgs{text16(dst), text16(src)};
+  });  // the text it made
   return dst;
 }
 
 WCHAR* u_strcpy(WCHAR* dst, const WCHAR* src) {
-  trace().record("u_strcpy", {dst != nullptr, src != nullptr});
+  trace().record("u_strcpy", [&] {
+    return phone::TraceArgs{pointer(dst), text16(src)};
+  });
   if (dst && src) phone::text16::copy(dst, src);
   return dst;
 }
@@ -145,15 +177,21 @@ UINT32 __rt_udiv(UINT32 divisor, UINT32 dividend) {
 }
 
 void PFprintf(const char* format, ...) {
-  trace().record("PFprintf", {format != nullptr});
-  if (!format) return;
+  if (!format) {
+    trace().record("PFprintf", {TraceArg::null()});
+    return;
+  }
   char buffer[1024];
   va_list args;
   va_start(args, format);
   int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
+  const std::string_view text(buffer, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof buffer - 1));
+  trace().record("PFprintf", [&] {
+    return phone::TraceArgs{TraceArg::text(text)};
+  });  // the text printed, not its format
   if (n < 0) return;
-  platform().log().print(std::string_view(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1)));
+  platform().log().print(text);
 }
 
 }  // extern "C"

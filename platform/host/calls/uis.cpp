@@ -13,6 +13,10 @@
 #include "../resources.h"
 #include "calls.h"
 
+using phone::calls::hex;
+using phone::calls::pointer;
+using phone::calls::text16;
+
 namespace {
 
 // Initial text: at most max_chars units, up to the first 0 unit.
@@ -47,8 +51,8 @@ UIS_DIALOG_T UIS_CreateColorCanvas(UINT32* ui_context, DRAWING_BUFFER_T* buffer,
   else
     canvas = p.canvas().create();
   p.trace().record("UIS_CreateColorCanvas",
-                   {ui_context != nullptr, buffer != nullptr, buffer ? buffer->w : 0,
-                    buffer ? buffer->h : 0, flags, canvas});
+                   {pointer(ui_context), pointer(buffer), buffer ? buffer->w : 0,
+                    buffer ? buffer->h : 0, hex(flags), hex(canvas)});
   return canvas;
 }
 
@@ -62,14 +66,17 @@ UIS_DIALOG_T UIS_CreateCharacterEditor(UINT32* ui_context, WCHAR* text, UINT8 ty
   else
     editor = p.editor().open(initialText(text, max_chars), type, max_chars, visible,
                              p.resources().text16(title, bigEndian(p)));
-  p.trace().record("UIS_CreateCharacterEditor", {ui_context != nullptr, text != nullptr, type,
-                                                 max_chars, visible, reserved, title, editor});
+  p.trace().record("UIS_CreateCharacterEditor", [&] {
+    return phone::TraceArgs{pointer(ui_context), text16(text), hex(type),
+                                                 max_chars, visible, reserved, hex(title),
+                                                 hex(editor)};
+  });
   return editor;
 }
 
 UINT32 UIS_HandleEvent(UIS_DIALOG_T dialog, EVENT_STACK_T* ev_st) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_HandleEvent", {dialog, ev_st != nullptr});
+  p.trace().record("UIS_HandleEvent", {hex(dialog), pointer(ev_st)});
   auto& fw = p.framework();
   if (p.editor().owns(dialog)) {
     // The editor answers a request for its text (added by the program, or the current
@@ -92,7 +99,7 @@ UINT32 APP_UtilUISDialogDelete(UIS_DIALOG_T* dialog_slot) {
       r = p.canvas().destroy(dialog) ? 0 : 1;
     *dialog_slot = 0;
   }
-  p.trace().record("APP_UtilUISDialogDelete", {dialog, r});
+  p.trace().record("APP_UtilUISDialogDelete", {hex(dialog), r});
   return r;
 }
 
@@ -124,7 +131,7 @@ UINT32 UIS_CanvasSetFillColor(COLOR_T colour) {
 UINT32 UIS_CanvasDrawLine(GRAPHIC_POINT_T from, GRAPHIC_POINT_T to, UIS_DIALOG_T canvas) {
   auto& p = phone::calls::platform();
   p.trace().record("UIS_CanvasDrawLine",
-                   {pointX(from), pointY(from), pointX(to), pointY(to), canvas});
+                   {pointX(from), pointY(from), pointX(to), pointY(to), hex(canvas)});
   p.canvas().drawLine(canvas, pointX(from), pointY(from), pointX(to), pointY(to));
   return p.canvas().valid(canvas) ? 0 : 1;
 }
@@ -133,7 +140,7 @@ UINT32 UIS_CanvasDrawRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UINT
                           UIS_DIALOG_T canvas) {
   auto& p = phone::calls::platform();
   p.trace().record("UIS_CanvasDrawRect", {pointX(corner1), pointY(corner1), pointX(corner2),
-                                          pointY(corner2), reserved, canvas});
+                                          pointY(corner2), reserved, hex(canvas)});
   p.canvas().drawRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
                       pointY(corner2));
   return p.canvas().valid(canvas) ? 0 : 1;
@@ -142,7 +149,8 @@ UINT32 UIS_CanvasDrawRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UINT
 UINT32 UIS_CanvasFillRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UIS_DIALOG_T canvas) {
   auto& p = phone::calls::platform();
   p.trace().record("UIS_CanvasFillRect",
-                   {pointX(corner1), pointY(corner1), pointX(corner2), pointY(corner2), canvas});
+                   {pointX(corner1), pointY(corner1), pointX(corner2), pointY(corner2),
+                    hex(canvas)});
   p.canvas().fillRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
                       pointY(corner2));
   return p.canvas().valid(canvas) ? 0 : 1;

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The window under a real X server (Xvfb), driven by xdotool as a user would: the zoom held to
+# what the screen holds, the idle window asleep, F12's screenshot named in the title, the red
+# end key on End, the note and R's restart once the program ends, and Q quitting.
+# usage: window_x11.sh PHONE WORKDIR
+set -euo pipefail
+phone=$1; work=$2
+rm -rf "$work"; mkdir -p "$work/shots"
+cd "$work"
+
+fail() { echo "window_x11: $*" >&2; cat "$work/err.txt" >&2 || true; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+xvfb=$!
+phonepid=""
+cleanup() {
+  [ -n "$phonepid" ] && kill "$phonepid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat display.txt)"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
+
+"$phone" pemblo --scale 16 --screenshot-dir shots >out.txt 2>err.txt &
+phonepid=$!
+win=$(xdotool search --sync --name '^phone - pemblo' | head -1)
+title() { xdotool getwindowname "$win"; }
+grep -q "zoom 16 does not fit the screen; zoom 3" err.txt || fail "zoom not held to the screen"
+size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
+[ "$size" = "704x660" ] || fail "window is $size, not the screen at x3 and the legend (704x660)"
+
+# Idle: the list editor has no timer; the window sleeps until an event.
+sleep 1
+ticks() { awk '{print $14 + $15}' "/proc/$phonepid/stat"; }
+t1=$(ticks); sleep 3; t2=$(ticks)
+hz=$(getconf CLK_TCK)
+echo "idle CPU: $((t2 - t1)) ticks of $((3 * hz)) in 3 s"
+[ $((100 * (t2 - t1))) -le $((3 * hz * 3)) ] || fail "the idle window used more than 3% of a core"
+
+xdotool key --window "$win" F12
+sleep 0.5
+shot=$(ls shots/*.png 2>/dev/null | head -1)
+[ -n "$shot" ] || fail "F12 wrote no screenshot"
+title | grep -q "screenshot shots/" || fail "the title does not say where the screenshot went: $(title)"
+
+xdotool key --window "$win" Escape  # no longer the red end key
+sleep 0.3
+title | grep -q "ended" && fail "Esc ended the program"
+xdotool key --window "$win" End
+sleep 0.5
+title | grep -q "the program ended: R starts it again, Q quits" || fail "no note at the end: $(title)"
+kill -0 "$phonepid" || fail "the window closed when the program ended"
+xdotool key --window "$win" r
+sleep 0.5
+title | grep -q "started again" || fail "R did not start it again: $(title)"
+xdotool key --window "$win" q  # a letter while the program runs: no quit
+sleep 0.3
+kill -0 "$phonepid" || fail "Q quit while the program ran"
+xdotool key --window "$win" End
+sleep 0.3
+xdotool key --window "$win" q
+for _ in $(seq 50); do kill -0 "$phonepid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$phonepid" 2>/dev/null && fail "Q did not quit"
+wait "$phonepid" || fail "the command ended with status $?"
+phonepid=""
+echo "window_x11: ok"
