@@ -1,8 +1,18 @@
-// The window module's entry point. The window and SDL live in this module (phone_window.so
+// The window module's entry points. The window and SDL live in this module (phone_window.so
 // beside the command), which the command opens only when a window is asked for.
+#include <string>
+
 #include "harness.h"
 #include "run.h"
 
-extern "C" int phoneRunWindow(phone::Harness& harness, const phone::sim::RunOptions& options) {
-  return phone::sim::runWindow(harness, options);
+extern "C" int phoneRunWindow(phone::Harness& harness, const phone::sim::RunOptions& options,
+                              const std::function<void()>& restart) {
+  return phone::sim::runWindow(harness, options, restart);
+}
+
+// Why no window can open (no display), or "" when one can; valid until the next call.
+extern "C" const char* phoneWindowProblem() {
+  static std::string problem;
+  problem = phone::sim::windowProblem();
+  return problem.c_str();
 }

@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <iostream>
+#include <string>
 
 #include "harness.h"
 #include "run.h"
@@ -13,34 +13,47 @@ namespace phone::sim {
 
 namespace {
 
-using RunWindow = int(Harness&, const RunOptions&);
+using RunWindow = int(Harness&, const RunOptions&, const std::function<void()>&);
+using WindowProblem = const char*();
 
-// The module's entry, or nullptr after one line on standard error naming the cause.
-RunWindow* windowEntry() {
-  static RunWindow* const entry = []() -> RunWindow* {
+// The module's entries, or the cause when it cannot be opened.
+struct Module {
+  RunWindow* run = nullptr;
+  WindowProblem* problem = nullptr;
+  std::string error;
+};
+
+const Module& windowModule() {
+  static const Module module = [] {
+    Module m;
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path module =
+    const std::filesystem::path file =
         (error ? std::filesystem::current_path() : self.parent_path()) / "phone_window.so";
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      std::cerr << "phone: cannot load the window: " << dlerror() << "\n";
-      return nullptr;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+      m.run = reinterpret_cast<RunWindow*>(dlsym(handle, "phoneRunWindow"));
+      m.problem = reinterpret_cast<WindowProblem*>(dlsym(handle, "phoneWindowProblem"));
     }
-    auto* run = reinterpret_cast<RunWindow*>(dlsym(handle, "phoneRunWindow"));
-    if (!run) std::cerr << "phone: cannot load the window: " << dlerror() << "\n";
-    return run;
+    if (!m.run || !m.problem) {
+      const char* cause = dlerror();
+      m.error = std::string("cannot load the window: ") + (cause ? cause : "no entry point");
+    }
+    return m;
   }();
-  return entry;
+  return module;
 }
 
 }  // namespace
 
-bool windowAvailable() { return windowEntry() != nullptr; }
+std::string windowProblem() {
+  const Module& module = windowModule();
+  return module.error.empty() ? module.problem() : module.error;
+}
 
-int runWindow(Harness& harness, const RunOptions& options) {
-  RunWindow* run = windowEntry();
-  return run ? run(harness, options) : kExitFailure;
+int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart) {
+  const Module& module = windowModule();
+  return module.error.empty() ? module.run(harness, options, restart) : kExitFailure;
 }
 
 }  // namespace phone::sim

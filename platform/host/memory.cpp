@@ -21,8 +21,14 @@ Address Memory::alloc(uint32_t size) {
   if (!block) return 0;
   auto bytes = storage_.bytes(block, size ? size : 1);
   std::memset(bytes.data(), 0xA5, bytes.size());
-  blocks_.push_back({block, size, callName()});
+  blocks_.push_back({block, fault_.count(), size, callName()});
   return block;
+}
+
+uint64_t Memory::number(Address block) const {
+  auto it = std::find_if(blocks_.rbegin(), blocks_.rend(),
+                         [&](const Block& b) { return b.at == block; });
+  return it == blocks_.rend() ? 0 : it->number;
 }
 
 void Memory::free(Address block) {

@@ -27,6 +27,8 @@ class Memory {
   void free(Address block);
 
   size_t liveBlocks() const { return blocks_.size(); }
+  // The allocation number of a live block (1 for the first since reset), or 0.
+  uint64_t number(Address block) const;
   uint64_t liveBytes() const;
   uint64_t allocations() const { return fault_.count(); }  // since reset
 
@@ -49,6 +51,7 @@ class Memory {
   // once, when its first block is taken, not once a block.
   struct Block {
     Address at;
+    uint64_t number;  // the allocation's number since reset
     uint32_t size;
     uint32_t call;
     bool reported = false;

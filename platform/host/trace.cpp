@@ -46,6 +46,7 @@ std::string TraceArg::shown() const {
   switch (form) {
     case Form::Number: return std::to_string(value);
     case Form::Null: return "NULL";
+    case Form::Mark: return text_;
     case Form::Hex: {
       char out[24];
       std::snprintf(out, sizeof out, "0x%llX", static_cast<unsigned long long>(value));

@@ -16,9 +16,10 @@
 namespace phone {
 
 // One argument of a call as the trace shows it: a number, a code or handle (hex), a text
-// (quoted, control bytes escaped), or a missing pointer (NULL). Reads as its number.
+// (quoted, control bytes escaped), a mark for a pointer whose address means nothing (the same
+// in every run and on every kind of image), or a missing pointer (NULL). Reads as its number.
 struct TraceArg {
-  enum class Form : uint8_t { Number, Hex, Text, Bytes, Null };
+  enum class Form : uint8_t { Number, Hex, Text, Bytes, Mark, Null };
 
   template <std::integral T>
   TraceArg(T v) : value(static_cast<int64_t>(v)) {}  // NOLINT: numbers read as themselves
@@ -30,10 +31,15 @@ struct TraceArg {
   static TraceArg bytes(const void* data, size_t size);
   // A program's 16-bit text: NULL, or its units up to the 0 unit as UTF-8.
   static TraceArg text16(const uint16_t* units);
-  // A pointer whose target means nothing to a reader: NULL, or its address in hex.
-  static TraceArg pointer(const void* p) {
-    return p ? hex(reinterpret_cast<uintptr_t>(p)) : null();
+  // A pointer whose target means nothing to a reader: NULL, or "ptr". Its address is left out:
+  // it differs from run to run and between host and phone images.
+  static TraceArg pointer(const void* p) { return p ? mark("ptr") : null(); }
+  // A program memory block by its allocation number ("#5"), so that a free names its block;
+  // 0: an address that is no block.
+  static TraceArg block(uint64_t number) {
+    return mark(number ? "#" + std::to_string(number) : "not-a-block");
   }
+  static TraceArg mark(std::string word) { return {1, Form::Mark, std::move(word)}; }
 
   operator int64_t() const { return value; }  // NOLINT: tests compare arguments as numbers
   std::string shown() const;

@@ -67,6 +67,9 @@ class Bridge : public ::testing::Test {
   PhoneImage* image = nullptr;
 };
 
+// A handle or code as the trace shows it.
+std::string hex(uint32_t v) { return TraceArg::hex(v).shown(); }
+
 TEST_F(Bridge, PointAndRectangleArraysAreReadBigEndian) {
   const uint32_t ctx = DAL_GetDeviceContext(0);
   call("AhiDrawLines", {ctx, words({1, 2, 300, 4}), 2, 0});
@@ -76,11 +79,11 @@ TEST_F(Bridge, PointAndRectangleArraysAreReadBigEndian) {
   call("AhiDrawBitBlt", {ctx, words({0, 0, 176, 220}), words({3, 4})});
   EXPECT_THAT(trace({"AhiDrawLines", "AhiDrawSpans", "AhiDrawClipDstSet", "AhiDrawClipSrcSet",
                      "AhiDrawBitBlt"}),
-              ElementsAre("AhiDrawLines(" + std::to_string(ctx) + ", 1, 2, 300, 4, 2, 0)",
-                          "AhiDrawSpans(" + std::to_string(ctx) + ", 5, 6, 7, 8, 9, 10, 11, 12, 2, 0)",
-                          "AhiDrawClipDstSet(" + std::to_string(ctx) + ", 0, 1, 170, 200)",
-                          "AhiDrawClipSrcSet(" + std::to_string(ctx) + ", 0)",
-                          "AhiDrawBitBlt(" + std::to_string(ctx) + ", 0, 0, 176, 220, 3, 4)"));
+              ElementsAre("AhiDrawLines(" + hex(ctx) + ", 1, 2, 300, 4, 2, 0x0)",
+                          "AhiDrawSpans(" + hex(ctx) + ", 5, 6, 7, 8, 9, 10, 11, 12, 2, 0x0)",
+                          "AhiDrawClipDstSet(" + hex(ctx) + ", 0, 1, 170, 200)",
+                          "AhiDrawClipSrcSet(" + hex(ctx) + ", NULL)",
+                          "AhiDrawBitBlt(" + hex(ctx) + ", 0, 0, 176, 220, 3, 4)"));
   const uint32_t surface = words({0});
   EXPECT_EQ(call("AhiDispSurfGet", {ctx, surface}), 0u);
   EXPECT_EQ(layout().read32(surface), Ahi::kDisplaySurface);
@@ -102,7 +105,7 @@ TEST_F(Bridge, CharacterDescriptorsAndAPointByValue) {
   EXPECT_EQ(ahi.drawingPixel(10, 20), 0xF800);
   EXPECT_EQ(ahi.drawingPixel(11, 21), 0xF800);
   EXPECT_EQ(ahi.drawingPixel(12, 20), 0);
-  EXPECT_THAT(trace({"AhiDrawChar"}), ElementsAre("AhiDrawChar(" + std::to_string(ctx) + ", 10, 20, 1, 0)"));
+  EXPECT_THAT(trace({"AhiDrawChar"}), ElementsAre("AhiDrawChar(" + hex(ctx) + ", 10, 20, 1, 0x0)"));
 }
 
 TEST_F(Bridge, CanvasColoursContextAndDialogSlot) {
@@ -116,7 +119,7 @@ TEST_F(Bridge, CanvasColoursContextAndDialogSlot) {
   call("UIS_CanvasSetForegroundColor", {0x11223300});
   call("UIS_CanvasSetFillColor", {0xAABBCC01});
   EXPECT_THAT(trace({"UIS_CreateColorCanvas", "UIS_CanvasSetForegroundColor", "UIS_CanvasSetFillColor"}),
-              ElementsAre("UIS_CreateColorCanvas(1, 1, 176, 220, 0, " + std::to_string(canvas) + ")",
+              ElementsAre("UIS_CreateColorCanvas(ptr, ptr, 176, 220, 0x0, " + hex(canvas) + ")",
                           "UIS_CanvasSetForegroundColor(17, 34, 51, 0)",
                           "UIS_CanvasSetFillColor(170, 187, 204, 1)"));
   const uint32_t slot = words({canvas});
@@ -191,13 +194,13 @@ TEST_F(Bridge, RecordsAndNumbersThroughPointers) {
   EXPECT_EQ(std::string(image->text(code)), "en");
 
   call("APP_Register", {words({0x1234, 0x5678}), 2, 0, 1, 0});
-  EXPECT_THAT(trace({"APP_Register"}), ElementsAre("APP_Register(4660, 2, 0, 1, 0)"));
+  EXPECT_THAT(trace({"APP_Register"}), ElementsAre("APP_Register(0x1234, 2, NULL, 1, NULL)"));
 }
 
 TEST_F(Bridge, DebugPrintTakesItsArgumentsFromRegistersAndStack) {
   call("PFprintf", {bytes("%s=%d %x %5u|%c%%\n"), bytes("k"), uint32_t(-5), 255, 42, 'Z'});
   EXPECT_THAT(s.debugLines(), ElementsAre("k=-5 ff    42|Z%"));
-  EXPECT_THAT(trace({"PFprintf"}), ElementsAre("PFprintf(1)"));
+  EXPECT_THAT(trace({"PFprintf"}), ElementsAre("PFprintf(\"k=-5 ff    42|Z%\\x0A\")"));
 }
 
 TEST_F(Bridge, ABadAddressFromTheProgramIsAFaultNotACrash) {

@@ -232,8 +232,9 @@ std::string traceDifference(const fs::path& phoneTrace, const fs::path& hostTrac
   for (size_t i = 0; i < std::max(phone.size(), host.size()); ++i) {
     const std::string p = i < phone.size() ? phone[i] : "(end)", h = i < host.size() ? host[i] : "(end)";
     unsigned ps = 0, pok = 0, hs = 0, hok = 0;
-    const bool records = std::sscanf(p.c_str(), "suAllocMem(%u, %u)", &ps, &pok) == 2 &&
-                         std::sscanf(h.c_str(), "suAllocMem(%u, %u)", &hs, &hok) == 2 &&
+    // Each line: the platform time, then the call; a block is named by its number.
+    const bool records = std::sscanf(p.c_str(), "%*s suAllocMem(%u, #%u)", &ps, &pok) == 2 &&
+                         std::sscanf(h.c_str(), "%*s suAllocMem(%u, #%u)", &hs, &hok) == 2 &&
                          ps % 8 == 0 && hs == 2 * ps && pok == hok;
     if (p != h && !records) return "line " + std::to_string(i + 1) + ": " + p + " on the phone, " + h + " on the host";
   }

@@ -297,7 +297,7 @@ TEST_F(BitmapFontTest, WriteStringCallSequence) {
                                       "AhiDrawSurfDstSet(" + ctx + ", " + draw + ", 0x0)",
                                       "AhiDrawChar(" + ctx + ", 12, 34, 2, 0x0)",
                                       "suFreeMem(" + block + ")"}));
-  EXPECT_TRUE(block.starts_with("0x")) << block;
+  EXPECT_TRUE(block.starts_with("#")) << block;
   Pixels want = shifted(pixelsOf(bitsOf('A')), 12, 34);
   want.merge(shifted(pixelsOf(bitsOf('b')), 17, 34));
   EXPECT_EQ(surface(), want);
@@ -367,7 +367,7 @@ TEST_F(BitmapFontTest, LongTextsShowTheirFirst255Characters) {
   font->WriteString(0, 0, std::string(300, 'A').c_str());
   const auto alloc = platform().trace().lines({"suAllocMem"});
   ASSERT_EQ(alloc.size(), 1u);
-  EXPECT_TRUE(alloc[0].starts_with("suAllocMem(" + std::to_string(255 * sizeof(AHICHAR_T)) + ", 0x"))
+  EXPECT_TRUE(alloc[0].starts_with("suAllocMem(" + std::to_string(255 * sizeof(AHICHAR_T)) + ", #"))
       << alloc[0];
   const auto draw = platform().trace().lines({"AhiDrawChar"});
   ASSERT_EQ(draw.size(), 1u);

@@ -2,6 +2,8 @@
 // include this header; the subsystems get their collaborators from the wiring instead.
 #pragma once
 
+#include <phone/types.h>
+
 #include "../platform.h"
 #include "../trace.h"
 
@@ -17,10 +19,17 @@ inline Platform& platform() {
 }
 inline Trace& trace() { return platform().trace(); }
 
+// Whether the program's data (resources, 16-bit texts it made) is big-endian: its image's byte
+// order, or the host's for program code linked into this process.
+bool bigEndian(Platform& p);
+
 // How the trace shows arguments: codes and handles in hex, texts quoted, pointers as what they
 // point at (or NULL).
 inline TraceArg hex(uint64_t v) { return TraceArg::hex(v); }
 inline TraceArg text16(const WCHAR* text) { return TraceArg::text16(text); }
 inline TraceArg pointer(const void* p) { return TraceArg::pointer(p); }
+// A resource's data (16-bit text) in the host's byte order, so that a trace reads the same
+// whatever kind of image made it.
+TraceArg resourceData(const void* data, size_t size);
 
 }  // namespace phone::calls

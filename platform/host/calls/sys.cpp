@@ -23,6 +23,7 @@ using phone::calls::hex;
 using phone::calls::pointer;
 using phone::calls::text16;
 using phone::calls::trace;
+using phone::calls::resourceData;
 using phone::TraceArg;
 
 std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
@@ -67,21 +68,21 @@ UINT32 DRM_CreateResource(RESOURCE_ID* id, UINT32 type, const void* data, UINT32
   auto& p = platform();
   if (!id || (!data && size)) {
     trace().record("DRM_CreateResource", [&] {
-      return phone::TraceArgs{pointer(id), hex(type), TraceArg::bytes(data, size), size};
+      return phone::TraceArgs{pointer(id), hex(type), resourceData(data, size), size};
   });
     p.log().platform("DRM_CreateResource without an id area or data");
     return 1;
   }
   *id = p.resources().create(type, copyBytes(data, size));
   trace().record("DRM_CreateResource", [&] {
-    return phone::TraceArgs{hex(*id), hex(type), TraceArg::bytes(data, size), size};
+    return phone::TraceArgs{hex(*id), hex(type), resourceData(data, size), size};
   });
   return 0;
 }
 
 UINT32 DRM_SetResource(RESOURCE_ID id, const void* data, UINT32 size) {
   trace().record("DRM_SetResource", [&] {
-    return phone::TraceArgs{hex(id), TraceArg::bytes(data, size), size};
+    return phone::TraceArgs{hex(id), resourceData(data, size), size};
   });
   if (!data && size) return 1;
   return platform().resources().set(id, copyBytes(data, size)) ? 0 : 1;
@@ -93,14 +94,18 @@ UINT32 DRM_ClearResource(RESOURCE_ID id) {
 }
 
 void* suAllocMem(UINT32 size, INT32* error) {
-  void* block = phone::pointerTo<void>(platform().memory().alloc(size));
-  trace().record("suAllocMem", {size, pointer(block)});
+  auto& memory = platform().memory();
+  void* block = phone::pointerTo<void>(memory.alloc(size));
+  trace().record("suAllocMem", {size, block ? TraceArg::block(memory.number(phone::addressOf(block)))
+                                          : TraceArg::null()});
   if (error) *error = block ? 0 : 1;
   return block;
 }
 
 void suFreeMem(void* block) {
-  trace().record("suFreeMem", {pointer(block)});
+  trace().record("suFreeMem",
+                 {block ? TraceArg::block(platform().memory().number(phone::addressOf(block)))
+                        : TraceArg::null()});
   platform().memory().free(phone::addressOf(block));
 }
 

@@ -33,12 +33,6 @@ int pointY(GRAPHIC_POINT_T p) { return static_cast<int16_t>(p & 0xFFFF); }
 
 phone::Rgb rgb(COLOR_T c) { return {c.red, c.green, c.blue}; }
 
-// Resource data is the program's: in its image's byte order.
-bool bigEndian(phone::Platform& p) {
-  const phone::Image* image = p.framework().image();
-  return image ? image->bigEndian() : std::endian::native == std::endian::big;
-}
-
 }  // namespace
 
 extern "C" {
@@ -65,7 +59,7 @@ UIS_DIALOG_T UIS_CreateCharacterEditor(UINT32* ui_context, WCHAR* text, UINT8 ty
     p.log().platform("UIS_CreateCharacterEditor without the program's UI context");
   else
     editor = p.editor().open(initialText(text, max_chars), type, max_chars, visible,
-                             p.resources().text16(title, bigEndian(p)));
+                             p.resources().text16(title, phone::calls::bigEndian(p)));
   p.trace().record("UIS_CreateCharacterEditor", [&] {
     return phone::TraceArgs{pointer(ui_context), text16(text), hex(type),
                                                  max_chars, visible, reserved, hex(title),
