@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window under a real X server (Xvfb), driven by xdotool as a user would: the zoom held to
 # what the screen holds, the idle window asleep, F12's screenshot named in the title, the red
-# end key on End, the note and R's restart once the program ends, and Q quitting.
+# end key on End, the note and R's restart once the program ends, Q quitting, and a paste into
+# the character editor.
 # usage: window_x11.sh PHONE WORKDIR
 set -euo pipefail
 phone=$1; work=$2
@@ -18,6 +19,8 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
+# A step that fails on its own (xdotool, a check) shows what the command said.
+trap 'echo "window_x11: failed at line $LINENO" >&2; cat "$work/err.txt" >&2 2>/dev/null || true' ERR
 for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
 [ -s display.txt ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat display.txt)"
@@ -64,6 +67,25 @@ sleep 0.3
 xdotool key --window "$win" q
 for _ in $(seq 50); do kill -0 "$phonepid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$phonepid" 2>/dev/null && fail "Q did not quit"
+wait "$phonepid" || fail "the command ended with status $?"
+phonepid=""
+
+# Paste into the character editor: Ctrl+V takes the clipboard, its line break as a space.
+printf 'one\ntwo' | xclip -selection clipboard -i 2>/dev/null  # xclip stays as the owner until Xvfb ends
+"$phone" pemblo --dir paste >>out.txt 2>>err.txt &
+phonepid=$!
+win=$(xdotool search --sync --name '^phone - pemblo' | head -1)
+sleep 0.5
+xdotool key --window "$win" F1 Return  # the menu, then its first item: edit
+sleep 0.5
+xdotool key --window "$win" ctrl+v
+sleep 0.3
+xdotool key --window "$win" Return  # confirm: the edited record goes to the end of the list
+sleep 0.5
+grep -q "one two" paste/BlackList.txt || fail "the pasted text is not in the list: $(cat paste/BlackList.txt)"
+xdotool key --window "$win" End
+sleep 0.3
+xdotool key --window "$win" q
 wait "$phonepid" || fail "the command ended with status $?"
 phonepid=""
 echo "window_x11: ok"
