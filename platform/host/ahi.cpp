@@ -132,7 +132,7 @@ void Ahi::reset() {
 
 uint32_t Ahi::deviceContext(uint32_t device) {
   if (device != 0) return 0;
-  if (!context_) context_.emplace();
+  if (!context_) context_ = Context{};
   return kFirstContext;
 }
 
