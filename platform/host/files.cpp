@@ -80,7 +80,9 @@ bool isTempOf(std::string_view entry, const std::string& prefix) {
 mode_t newFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  // The owner always reads and writes its own list, whatever the umask (the web build's C
+  // library starts with a umask of 0777).
+  return (0666 & ~mask) | 0600;
 }
 
 }  // namespace
