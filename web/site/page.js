@@ -172,7 +172,9 @@ async function main() {
     paint();
   }
   field.addEventListener('input', editorInput);
-  for (const type of ['keyup', 'click', 'select']) field.addEventListener(type, () => editorOpen && editorInput());
+  // A moved cursor goes to the editor; a selection is left to the user (typing replaces it).
+  for (const type of ['keyup', 'click', 'select'])
+    field.addEventListener(type, () => editorOpen && field.selectionStart === field.selectionEnd && editorInput());
   field.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' || event.key === 'F2') M._phone_editor_ok();
     else if (event.key === 'Escape') M._phone_editor_back();
