@@ -403,8 +403,8 @@ uint32_t pfPrintf(Args& a) {
     while (end < format.size() && std::string_view("-+ #0123456789.hlzjt").find(format[end]) != std::string_view::npos)
       ++end;
     if (end == format.size()) break;
-    std::string spec(format.substr(i, end - i));
-    std::erase_if(spec, [](char c) { return c == 'h' || c == 'l' || c == 'z' || c == 'j' || c == 't'; });
+    std::string conversionText(format.substr(i, end - i));
+    std::erase_if(conversionText, [](char c) { return c == 'h' || c == 'l' || c == 'z' || c == 'j' || c == 't'; });
     const char conversion = format[end];
     char piece[512];
     int n = 0;
@@ -412,14 +412,14 @@ uint32_t pfPrintf(Args& a) {
       case '%': out += '%'; break;
       case 's': {
         const uint32_t at = a.arg(next++);
-        n = std::snprintf(piece, sizeof piece, (spec + 's').c_str(), at ? std::string(a.text(at)).c_str() : "(null)");
+        n = std::snprintf(piece, sizeof piece, (conversionText + 's').c_str(), at ? std::string(a.text(at)).c_str() : "(null)");
         break;
       }
       case 'c': case 'd': case 'i':
-        n = std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), int(a.arg(next++)));
+        n = std::snprintf(piece, sizeof piece, (conversionText + conversion).c_str(), int(a.arg(next++)));
         break;
       case 'u': case 'x': case 'X': case 'o':
-        n = std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), unsigned(a.arg(next++)));
+        n = std::snprintf(piece, sizeof piece, (conversionText + conversion).c_str(), unsigned(a.arg(next++)));
         break;
       case 'p':
         n = std::snprintf(piece, sizeof piece, "0x%x", unsigned(a.arg(next++)));
