@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include <phone/fs.h>
@@ -305,6 +306,24 @@ FILE_HANDLE_T Files::openForWriting(const std::filesystem::path& path) {
   return id;
 }
 
+namespace {
+
+// Moves `bytes` with `step(at)` (one read or write from offset `at`), again after an
+// interruption. The bytes moved, and the cause when an error stopped it (0 at the end of a file).
+template <class Step>
+std::pair<uint64_t, int> moveAll(uint64_t bytes, Step step) {
+  uint64_t moved = 0;
+  while (moved < bytes) {
+    const ssize_t n = step(moved);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {moved, n < 0 ? errno : 0};
+    moved += uint64_t(n);
+  }
+  return {moved, 0};
+}
+
+}  // namespace
+
 uint32_t Files::read(void* buffer, uint64_t bytes, FILE_HANDLE_T handle, uint32_t& done) {
   done = 0;
   OpenFile* file = find(handle);
@@ -314,14 +333,9 @@ uint32_t Files::read(void* buffer, uint64_t bytes, FILE_HANDLE_T handle, uint32_
   }
   if (!file || file->writing || (!buffer && bytes)) return 1;
   auto* out = static_cast<uint8_t*>(buffer);
-  uint64_t moved = 0;
-  while (moved < bytes) {
-    ssize_t n = ::read(file->fd, out + moved, bytes - moved);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) report(file->path, "not read", fileOpName(FileOp::Read), errno);
-    if (n <= 0) break;
-    moved += uint64_t(n);
-  }
+  const auto [moved, error] =
+      moveAll(bytes, [&](uint64_t at) { return ::read(file->fd, out + at, bytes - at); });
+  if (error) report(file->path, "not read", fileOpName(FileOp::Read), error);
   done = uint32_t(moved);
   return moved == bytes ? 0 : 1;
 }
@@ -342,16 +356,10 @@ uint32_t Files::write(const void* data, uint64_t bytes, FILE_HANDLE_T handle, ui
   if (!file->writing || (!data && bytes)) failWrite(*file, fileOpName(FileOp::Write), EBADF);
   if (file->error) return 1;
   auto* in = static_cast<const uint8_t*>(data);
-  uint64_t moved = 0;
-  while (moved < bytes) {
-    ssize_t n = ::write(file->fd, in + moved, bytes - moved);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failWrite(*file, fileOpName(FileOp::Write), n < 0 ? errno : ENOSPC);
-      break;
-    }
-    moved += uint64_t(n);
-  }
+  const auto [moved, error] =
+      moveAll(bytes, [&](uint64_t at) { return ::write(file->fd, in + at, bytes - at); });
+  // A write that moves nothing without an error has found the disk full.
+  if (moved != bytes) failWrite(*file, fileOpName(FileOp::Write), error ? error : ENOSPC);
   done = uint32_t(moved);
   return moved == bytes ? 0 : 1;
 }
