@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <phone/ahi.h>
 
@@ -55,10 +56,35 @@ class DrawingTarget {
   void copy(long y, long from, long to, const uint16_t* src) {
     std::memcpy(pixels_ + y * Ahi::kWidth + from, src, sizeof(uint16_t) * (to - from));
   }
+  // Pixels x to x + 7 of row y: those whose lane is set in `lanes` become the lanes of
+  // `values`, the others stay (the eight must lie inside the row).
+  void blend8(long x, long y, const uint64_t (&lanes)[2], uint64_t values) {
+    uint16_t* out = pixels_ + y * Ahi::kWidth + x;
+    uint64_t w[2];
+    std::memcpy(w, out, sizeof w);
+    w[0] = (w[0] & ~lanes[0]) | (values & lanes[0]);
+    w[1] = (w[1] & ~lanes[1]) | (values & lanes[1]);
+    std::memcpy(out, w, sizeof w);
+  }
 
  private:
   uint16_t* pixels_;
 };
+
+// For each byte of a row mask (bit 7: the leftmost of eight pixels), the 16-bit lanes of the
+// pixels it sets, as two words in the host's byte order: a glyph row is painted eight pixels
+// at a time with no loop over its bits.
+struct LaneMasks {
+  uint64_t lanes[256][2];
+  constexpr LaneMasks() : lanes() {
+    for (int m = 0; m < 256; ++m)
+      for (int i = 0; i < 8; ++i) {
+        const int lane = std::endian::native == std::endian::little ? i % 4 : 3 - i % 4;
+        if (m >> (7 - i) & 1) lanes[m][i / 4] |= uint64_t(0xFFFF) << (16 * lane);
+      }
+  }
+};
+constexpr LaneMasks kLaneMasks;
 
 // The display: narrowed when read, widened when written.
 class DisplayTarget {
@@ -119,7 +145,12 @@ uint64_t bitsAt(const uint8_t* bits, long first, int count) {
 // only the bytes that hold them.
 uint64_t bitsAt64(const uint8_t* bits, int count) {
   uint64_t v = 0;
-  for (int got = 0; got < count; got += 8) v |= uint64_t(*bits++) << (56 - got);
+  if (count > 56) {  // all eight bytes: one load
+    std::memcpy(&v, bits, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  } else {
+    for (int got = 0; got < count; got += 8) v |= uint64_t(*bits++) << (56 - got);
+  }
   return v & topBits(count);
 }
 
@@ -258,6 +289,7 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const uint16_t s = c->foreground;
   const bool plain = rop.ignoresDest(s);
   const uint16_t value = rop(s, 0);
+  const uint64_t values = value * 0x0001000100010001;  // in every 16-bit lane
   return onTarget(c->dst, [&](auto& t) {
     long cellX = at.x;
     for (const AHICHAR_T& ch : chars) {
@@ -280,8 +312,21 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
           // A small glyph (the fonts' are) is read once: its rows are slices of one word.
           const uint64_t glyph = bitsAt64(ch.bits, int(cells));
           const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
-          for (long row = rowFrom; row < rowTo; ++row)
-            paint((glyph << (row * ch.width)) & cols, cellX, at.y + row);
+          bool blended = false;
+          if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
+            // A glyph of up to eight columns inside the row (the fonts' glyphs): each row is
+            // one byte of the mask, its eight pixels blended at once.
+            if (plain && ch.width <= 8 && cellX >= 0 && cellX + 8 <= kWidth) {
+              uint64_t rows = glyph << (rowFrom * ch.width);
+              for (long row = rowFrom; row < rowTo; ++row, rows <<= ch.width)
+                if (const unsigned byte = unsigned((rows & cols) >> 56))
+                  t.blend8(cellX, at.y + row, kLaneMasks.lanes[byte], values);
+              blended = true;
+            }
+          }
+          if (!blended)
+            for (long row = rowFrom; row < rowTo; ++row)
+              paint((glyph << (row * ch.width)) & cols, cellX, at.y + row);
         } else {
           for (long row = rowFrom; row < rowTo; ++row)
             for (long col = colFrom; col < colTo; col += 56)

@@ -81,7 +81,7 @@ Framework::~Framework() { reset(); }
 // program added are queued, blocks it still holds are violations and a requested unload
 // happens (the image's code is no longer on the stack).
 template <class F>
-auto Framework::topLevel(std::string_view what, F&& f) {
+auto Framework::topLevel(CallName what, F&& f) {
   bool outer = s_->depth == 0;
   if (outer) memory_.beginCall(what);
   ++s_->depth;
@@ -91,7 +91,7 @@ auto Framework::topLevel(std::string_view what, F&& f) {
     s_->queue.insert(s_->queue.begin(), s_->added.begin(), s_->added.end());
     s_->added.clear();
     memory_.checkAfter(what);
-    memory_.beginCall("");
+    memory_.beginCall({});
     files_.endChange();  // one call into the program is one change of its files
     if (s_->unloadPending) unloadNow();
   }
@@ -131,12 +131,12 @@ void Framework::load(std::unique_ptr<Image> image, const std::string& programPat
               programPath.size());
   s_->eventStack = place(kEventStackSize);
   s_->event = place(layout().eventSize());
-  topLevel("Lib", [&] {
+  topLevel({"Lib"}, [&] {
     return loaded.callEntry(loaded.entry(), s_->programPath, 0, kLoaderEventCode);
   });
   if (!slot_.image() || !s_->startRequested || !s_->reg) return;
   s_->startRequested = false;
-  topLevel("startApp", [&] { return loaded.callStart(s_->reg->start, s_->eventStack, kRegId); });
+  topLevel({"startApp"}, [&] { return loaded.callStart(s_->reg->start, s_->eventStack, kRegId); });
   if (!running()) return;
   queueEvent(event(EV_GRANT_TOKEN));
   drain();
@@ -212,7 +212,7 @@ void Framework::drain() {
     s_->queue.pop_front();
     // A program that names no dispatcher gets the platform's own.
     const Address dispatcher = s_->dispatcher ? s_->dispatcher : image()->find("APP_HandleEvent");
-    topLevel("event " + hex(s_->current.code), [&] {
+    topLevel({"event", CallName::Number::Hex, s_->current.code}, [&] {
       return image()->callHandler(dispatcher, s_->eventStack, s_->record);
     });
   }
@@ -248,7 +248,7 @@ void Framework::destroy() {
   if (!running() || !s_->exitFn) return;
   const Address exitFn = s_->exitFn;
   deliver(event(0));
-  topLevel("destroyApp", [&] { return image()->callHandler(exitFn, s_->eventStack, s_->record); });
+  topLevel({"destroyApp"}, [&] { return image()->callHandler(exitFn, s_->eventStack, s_->record); });
 }
 
 std::optional<uint32_t> Framework::enterState(uint32_t state, uint32_t kind) {
@@ -263,7 +263,7 @@ std::optional<uint32_t> Framework::callStateRoutine(uint32_t state, uint32_t kin
   const auto entry = findState(state);
   const Address routine = entry ? (enter ? entry->enter : entry->exit) : 0;
   if (!routine || !s_->record) return std::nullopt;
-  uint32_t r = topLevel((enter ? "enter " : "exit ") + std::to_string(state), [&] {
+  uint32_t r = topLevel({enter ? "enter" : "exit", CallName::Number::Decimal, state}, [&] {
     return image()->callStateRoutine(routine, s_->eventStack, s_->record, kind);
   });
   drain();

@@ -20,6 +20,7 @@ namespace phone {
 
 class ImageSlot;
 class Memory;
+struct CallName;
 class Files;
 class Editor;
 class Clock;
@@ -151,7 +152,7 @@ class Framework {
   FailSwitch routingFault_;
 
   template <class F>
-  auto topLevel(std::string_view what, F&& f);
+  auto topLevel(CallName what, F&& f);
   Layout layout();
   Address place(uint32_t size);
   void drain();

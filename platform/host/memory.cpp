@@ -1,16 +1,25 @@
 #include "memory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace phone {
+
+std::string CallName::text() const {
+  if (word.empty()) return "no call";
+  if (form == Number::None) return std::string(word);
+  char number[16];
+  std::snprintf(number, sizeof number, form == Number::Hex ? "0x%X" : "%u", this->number);
+  return std::string(word) + " " + number;
+}
 
 Memory::~Memory() { releaseAll(); }
 
 uint32_t Memory::callName() {
   if (callIndex_ == kNoName) {
     callIndex_ = uint32_t(calls_.size());
-    calls_.push_back(call_.empty() ? std::string("no call") : call_);
+    calls_.push_back(call_);
   }
   return callIndex_;
 }
@@ -53,18 +62,18 @@ uint64_t Memory::liveBytes() const {
   return total;
 }
 
-void Memory::beginCall(std::string_view call) {
+void Memory::beginCall(CallName call) {
   if (call_ == call) return;
   call_ = call;
   callIndex_ = kNoName;
 }
 
-void Memory::checkAfter(std::string_view call) {
+void Memory::checkAfter(CallName call) {
   for (Block& block : blocks_) {
     if (block.reported) continue;
     block.reported = true;
     violations_.push_back("a block of " + std::to_string(block.size) + " bytes taken in " +
-                          calls_[block.call] + " is still held after " + std::string(call) +
+                          calls_[block.call].text() + " is still held after " + call.text() +
                           " returned");
   }
 }
@@ -79,7 +88,7 @@ void Memory::releaseAll() {
 void Memory::reset() {
   releaseAll();
   violations_.clear();
-  call_.clear();
+  call_ = {};
   fault_.reset();
 }
 

@@ -11,6 +11,19 @@
 
 namespace phone {
 
+// A top-level call into the program as memory violations name it: a word and, for events and
+// states, a number ("event 0x14", "enter 3"). Kept as parts and written out only when a
+// violation names it, so that naming a call costs nothing on the way in.
+struct CallName {
+  enum class Number : uint8_t { None, Hex, Decimal };
+  std::string_view word;  // a literal: it outlives the name
+  Number form = Number::None;
+  uint32_t number = 0;
+
+  std::string text() const;
+  bool operator==(const CallName&) const = default;
+};
+
 class Memory {
  public:
   // Blocks come from `storage`: the loaded image's memory.
@@ -35,10 +48,10 @@ class Memory {
   // Makes allocations fail.
   FailSwitch& fault() { return fault_; }
 
-  // The framework names the top-level call into the program in flight ("" between calls).
-  void beginCall(std::string_view call);
+  // The framework names the top-level call into the program in flight (none between calls).
+  void beginCall(CallName call);
   // After a top-level call returned: each block still held is recorded as a violation once.
-  void checkAfter(std::string_view call);
+  void checkAfter(CallName call);
   const std::vector<std::string>& violations() const { return violations_; }
   void clearViolations() { violations_.clear(); }
 
@@ -64,8 +77,8 @@ class Memory {
   // the search for a block starts at the end.
   std::vector<Block> blocks_;
   std::vector<std::string> violations_;
-  std::string call_;
-  std::vector<std::string> calls_;   // names of the calls that took live blocks
+  CallName call_;
+  std::vector<CallName> calls_;      // names of the calls that took live blocks
   uint32_t callIndex_ = kNoName;      // call_'s place in calls_, once it has one
   FailSwitch fault_;
 };

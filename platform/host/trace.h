@@ -82,15 +82,12 @@ class Trace {
     if (active()) add({std::string(name), args});
   }
   // A call whose arguments take work to show (texts, data): `args()` makes them, only while
-  // the trace records, so that a trace that is off costs nothing.
+  // the trace records, so that a trace that is off costs nothing. The recording is out of
+  // line, so that a caller on a drawing path keeps a call's cost to the check.
   template <class F>
     requires std::invocable<F&>
   void record(std::string_view name, F&& args) {
-    if (active()) add({std::string(name), args()});
-  }
-  // A call whose arguments vary in number (points, rectangles).
-  void record(TraceCall call) {
-    if (active()) add(std::move(call));
+    if (active()) [[unlikely]] recordMade(name, args);
   }
 
   const std::vector<TraceCall>& calls() const { return calls_; }
@@ -99,6 +96,10 @@ class Trace {
 
  private:
   void add(TraceCall call);
+  template <class F>
+  [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, F& args) {
+    add({std::string(name), args()});
+  }
 
   bool enabled_ = false;
   std::vector<TraceCall> calls_;

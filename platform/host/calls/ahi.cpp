@@ -8,6 +8,7 @@
 
 namespace {
 
+using phone::TraceArgs;
 using phone::calls::hex;
 using phone::calls::pointer;
 using phone::calls::trace;
@@ -22,9 +23,9 @@ std::optional<phone::raster::Box> clipOf(const AHIRECT_T* r) {
 
 void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
   if (r)
-    trace().record(name, {hex(ctx), r->x1, r->y1, r->x2, r->y2});
+    trace().record(name, [&] { return TraceArgs{hex(ctx), r->x1, r->y1, r->x2, r->y2}; });
   else
-    trace().record(name, {hex(ctx), phone::TraceArg::null()});
+    trace().record(name, [&] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
 }
 
 }  // namespace
@@ -32,25 +33,28 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
 extern "C" {
 
 AHIDEVCONTEXT_T DAL_GetDeviceContext(UINT32 device) {
-  trace().record("DAL_GetDeviceContext", {hex(device)});
+  trace().record("DAL_GetDeviceContext", [&] { return TraceArgs{hex(device)}; });
   return ahi().deviceContext(device);
 }
 
 AHISURFACE_T DAL_GetDrawingSurface(UINT32 device) {
-  trace().record("DAL_GetDrawingSurface", {hex(device)});
+  trace().record("DAL_GetDrawingSurface", [&] { return TraceArgs{hex(device)}; });
   return ahi().drawingSurface(device);
 }
 
 UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
   const bool ok = ahi().context(ctx) && surface;
   if (ok) *surface = phone::Ahi::kDisplaySurface;
-  trace().record("AhiDispSurfGet",
-                 {hex(ctx), ok ? hex(phone::Ahi::kDisplaySurface) : phone::TraceArg::null()});
+  trace().record("AhiDispSurfGet", [&] {
+    return TraceArgs{hex(ctx), ok ? hex(phone::Ahi::kDisplaySurface) : phone::TraceArg::null()};
+  });
   return result(ok);
 }
 
 UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  trace().record("AhiDrawSurfDstSet", {hex(ctx), hex(surface), hex(flags)});
+  trace().record("AhiDrawSurfDstSet", [&] {
+    return TraceArgs{hex(ctx), hex(surface), hex(flags)};
+  });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->dst = surface;  // an unknown surface is kept: drawing then does nothing
@@ -58,7 +62,9 @@ UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags
 }
 
 UINT32 AhiDrawSurfSrcSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  trace().record("AhiDrawSurfSrcSet", {hex(ctx), hex(surface), hex(flags)});
+  trace().record("AhiDrawSurfSrcSet", [&] {
+    return TraceArgs{hex(ctx), hex(surface), hex(flags)};
+  });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->src = surface;
@@ -82,7 +88,7 @@ UINT32 AhiDrawClipSrcSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
 }
 
 UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
-  trace().record("AhiDrawRopSet", {hex(ctx), hex(rop)});
+  trace().record("AhiDrawRopSet", [&] { return TraceArgs{hex(ctx), hex(rop)}; });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->rop = rop;
@@ -92,13 +98,14 @@ UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
 UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 bk_colour,
                        UINT32 flags) {
   // The brush is always solid in the brush colour; a pattern is not drawn.
-  trace().record("AhiDrawBrushSet",
-                     {hex(ctx), pointer(pattern), pointer(offset), hex(bk_colour), hex(flags)});
+  trace().record("AhiDrawBrushSet", [&] {
+    return TraceArgs{hex(ctx), pointer(pattern), pointer(offset), hex(bk_colour), hex(flags)};
+  });
   return result(ahi().context(ctx) != nullptr);
 }
 
 UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  trace().record("AhiDrawBrushFgColorSet", {hex(ctx), hex(colour)});
+  trace().record("AhiDrawBrushFgColorSet", [&] { return TraceArgs{hex(ctx), hex(colour)}; });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->brush = static_cast<uint16_t>(colour);
@@ -106,7 +113,7 @@ UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
 }
 
 UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  trace().record("AhiDrawFgColorSet", {hex(ctx), hex(colour)});
+  trace().record("AhiDrawFgColorSet", [&] { return TraceArgs{hex(ctx), hex(colour)}; });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->foreground = static_cast<uint16_t>(colour);
@@ -115,46 +122,45 @@ UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
 
 UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
   if (!points) count = 0;
-  if (trace().active()) {
-    phone::TraceCall call{"AhiDrawLines", {hex(ctx)}};
-    for (UINT32 i = 0; i < count; ++i) {
-      call.args.push_back(points[i].x);
-      call.args.push_back(points[i].y);
-    }
-    call.args.push_back(count);
-    call.args.push_back(hex(flags));
-    trace().record(call);
-  }
+  trace().record("AhiDrawLines", [&] {
+    TraceArgs args{hex(ctx)};
+    for (UINT32 i = 0; i < count; ++i) args.insert(args.end(), {points[i].x, points[i].y});
+    args.insert(args.end(), {count, hex(flags)});
+    return args;
+  });
   return result(ahi().lines(ctx, {points, count}));
 }
 
 UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 flags) {
   if (!rects) count = 0;
-  if (trace().active()) {
-    phone::TraceCall call{"AhiDrawSpans", {hex(ctx)}};
+  trace().record("AhiDrawSpans", [&] {
+    TraceArgs args{hex(ctx)};
     for (UINT32 i = 0; i < count; ++i)
-      call.args.insert(call.args.end(), {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-    call.args.push_back(count);
-    call.args.push_back(hex(flags));
-    trace().record(call);
-  }
+      args.insert(args.end(), {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+    args.insert(args.end(), {count, hex(flags)});
+    return args;
+  });
   return result(ahi().spans(ctx, {rects, count}));
 }
 
 UINT32 AhiDrawBitBlt(AHIDEVCONTEXT_T ctx, AHIRECT_T* dst_rect, AHIPOINT_T* src_point) {
   if (!dst_rect || !src_point) {
-    trace().record("AhiDrawBitBlt", {hex(ctx), phone::TraceArg::null()});
+    trace().record("AhiDrawBitBlt", [&] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
     return 1;
   }
-  trace().record("AhiDrawBitBlt", {hex(ctx), dst_rect->x1, dst_rect->y1, dst_rect->x2,
-                                       dst_rect->y2, src_point->x, src_point->y});
+  trace().record("AhiDrawBitBlt", [&] {
+    return TraceArgs{hex(ctx),     dst_rect->x1, dst_rect->y1, dst_rect->x2,
+                     dst_rect->y2, src_point->x, src_point->y};
+  });
   return result(ahi().bitBlt(ctx, *dst_rect, *src_point));
 }
 
 UINT32 AhiDrawChar(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars, UINT32 count,
                    UINT32 flags) {
   if (!chars) count = 0;
-  trace().record("AhiDrawChar", {hex(ctx), point.x, point.y, count, hex(flags)});
+  trace().record("AhiDrawChar", [&] {
+    return TraceArgs{hex(ctx), point.x, point.y, count, hex(flags)};
+  });
   return result(ahi().chars(ctx, point, {chars, count}));
 }
 

@@ -18,13 +18,14 @@
 
 namespace {
 
-using phone::calls::platform;
+using phone::TraceArg;
+using phone::TraceArgs;
 using phone::calls::hex;
+using phone::calls::platform;
 using phone::calls::pointer;
+using phone::calls::resourceData;
 using phone::calls::text16;
 using phone::calls::trace;
-using phone::calls::resourceData;
-using phone::TraceArg;
 
 std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
   if (!data) return {};
@@ -38,7 +39,7 @@ extern "C" {
 
 UINT32 DL_ClkGetTime(CLK_TIME_T* time) {
   if (!time) {
-    trace().record("DL_ClkGetTime", {TraceArg::null()});
+    trace().record("DL_ClkGetTime", [&] { return TraceArgs{TraceArg::null()}; });
     return 1;
   }
   auto t = platform().clock().timeOfDay();
@@ -49,16 +50,15 @@ UINT32 DL_ClkGetTime(CLK_TIME_T* time) {
   if (trace().active()) {  // the time given
     char shown[16];
     std::snprintf(shown, sizeof shown, "%02u:%02u:%02u", t.hour, t.minute, t.second);
-    trace().record("DL_ClkGetTime", {TraceArg::text(shown)});
+    trace().record("DL_ClkGetTime", [&] { return TraceArgs{TraceArg::text(shown)}; });
   }
   return 0;
 }
 
 UINT32 DRM_GetCurrentLanguage(UINT8* code) {
   const std::string& c = platform().language().code();
-  trace().record("DRM_GetCurrentLanguage", [&] {
-    return phone::TraceArgs{code ? TraceArg::text(c) : TraceArg::null()};
-  });
+  trace().record("DRM_GetCurrentLanguage",
+                 [&] { return TraceArgs{code ? TraceArg::text(c) : TraceArg::null()}; });
   if (!code) return 1;
   std::memcpy(code, c.c_str(), c.size() + 1);
   return 0;
@@ -68,92 +68,86 @@ UINT32 DRM_CreateResource(RESOURCE_ID* id, UINT32 type, const void* data, UINT32
   auto& p = platform();
   if (!id || (!data && size)) {
     trace().record("DRM_CreateResource", [&] {
-      return phone::TraceArgs{pointer(id), hex(type), resourceData(data, size), size};
-  });
+      return TraceArgs{pointer(id), hex(type), resourceData(data, size), size};
+    });
     p.log().platform("DRM_CreateResource without an id area or data");
     return 1;
   }
   *id = p.resources().create(type, copyBytes(data, size));
   trace().record("DRM_CreateResource", [&] {
-    return phone::TraceArgs{hex(*id), hex(type), resourceData(data, size), size};
+    return TraceArgs{hex(*id), hex(type), resourceData(data, size), size};
   });
   return 0;
 }
 
 UINT32 DRM_SetResource(RESOURCE_ID id, const void* data, UINT32 size) {
   trace().record("DRM_SetResource", [&] {
-    return phone::TraceArgs{hex(id), resourceData(data, size), size};
+    return TraceArgs{hex(id), resourceData(data, size), size};
   });
   if (!data && size) return 1;
   return platform().resources().set(id, copyBytes(data, size)) ? 0 : 1;
 }
 
 UINT32 DRM_ClearResource(RESOURCE_ID id) {
-  trace().record("DRM_ClearResource", {hex(id)});
+  trace().record("DRM_ClearResource", [&] { return TraceArgs{hex(id)}; });
   return platform().resources().clear(id) ? 0 : 1;
 }
 
 void* suAllocMem(UINT32 size, INT32* error) {
   auto& memory = platform().memory();
   void* block = phone::pointerTo<void>(memory.alloc(size));
-  trace().record("suAllocMem", {size, block ? TraceArg::block(memory.number(phone::addressOf(block)))
-                                          : TraceArg::null()});
+  trace().record("suAllocMem", [&] {
+    return TraceArgs{
+        size, block ? TraceArg::block(memory.number(phone::addressOf(block))) : TraceArg::null()};
+  });
   if (error) *error = block ? 0 : 1;
   return block;
 }
 
 void suFreeMem(void* block) {
-  trace().record("suFreeMem",
-                 {block ? TraceArg::block(platform().memory().number(phone::addressOf(block)))
-                        : TraceArg::null()});
+  trace().record("suFreeMem", [&] {
+    return TraceArgs{block ? TraceArg::block(platform().memory().number(phone::addressOf(block)))
+                           : TraceArg::null()};
+  });
   platform().memory().free(phone::addressOf(block));
 }
 
 WCHAR* u_atou(const char* src, WCHAR* dst) {
   if (src && dst) phone::text16::widen(src, dst);
   trace().record("u_atou", [&] {
-    return phone::TraceArgs{src ? TraceArg::bytes(src, std::strlen(src)) : TraceArg::null(),
-                            pointer(dst)};
+    return TraceArgs{src ? TraceArg::bytes(src, std::strlen(src)) : TraceArg::null(), pointer(dst)};
   });
   return dst;
 }
 
 char* u_utoa(const WCHAR* src, char* dst) {
-  trace().record("u_utoa", [&] {
-    return phone::TraceArgs{text16(src), pointer(dst)};
-  });
+  trace().record("u_utoa", [&] { return TraceArgs{text16(src), pointer(dst)}; });
   if (src && dst) phone::text16::narrow(src, dst);
   return dst;
 }
 
 WCHAR* u_ltou(UINT32 number, WCHAR* dst) {
   if (dst) phone::text16::decimal(number, dst);
-  trace().record("u_ltou", [&] {
-    return phone::TraceArgs{number, text16(dst)};
-  });
+  trace().record("u_ltou", [&] { return TraceArgs{number, text16(dst)}; });
   return dst;
 }
 
 UINT32 u_strlen(const WCHAR* text) {
   const UINT32 n = text ? phone::text16::length(text) : 0;
-  trace().record("u_strlen", [&] {
-    return phone::TraceArgs{text16(text), n};
-  });
+  trace().record("u_strlen", [&] { return TraceArgs{text16(text), n}; });
   return n;
 }
 
 WCHAR* u_strcat(WCHAR* dst, const WCHAR* src) {
   if (dst && src) phone::text16::append(dst, src);
   trace().record("u_strcat", [&] {
-    return phone::TraceArgs{text16(dst), text16(src)};
+    return TraceArgs{text16(dst), text16(src)};
   });  // the text it made
   return dst;
 }
 
 WCHAR* u_strcpy(WCHAR* dst, const WCHAR* src) {
-  trace().record("u_strcpy", [&] {
-    return phone::TraceArgs{pointer(dst), text16(src)};
-  });
+  trace().record("u_strcpy", [&] { return TraceArgs{pointer(dst), text16(src)}; });
   if (dst && src) phone::text16::copy(dst, src);
   return dst;
 }
@@ -172,7 +166,7 @@ size_t strlen(const char* text) noexcept {
 }
 
 UINT32 __rt_udiv(UINT32 divisor, UINT32 dividend) {
-  trace().record("__rt_udiv", {divisor, dividend});
+  trace().record("__rt_udiv", [&] { return TraceArgs{divisor, dividend}; });
   if (divisor == 0) {
     platform().log().platform("__rt_udiv: division of " + std::to_string(dividend) +
                               " by zero; the result is 0xFFFFFFFF");
@@ -183,7 +177,7 @@ UINT32 __rt_udiv(UINT32 divisor, UINT32 dividend) {
 
 void PFprintf(const char* format, ...) {
   if (!format) {
-    trace().record("PFprintf", {TraceArg::null()});
+    trace().record("PFprintf", [&] { return TraceArgs{TraceArg::null()}; });
     return;
   }
   char buffer[1024];
@@ -193,7 +187,7 @@ void PFprintf(const char* format, ...) {
   va_end(args);
   const std::string_view text(buffer, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof buffer - 1));
   trace().record("PFprintf", [&] {
-    return phone::TraceArgs{TraceArg::text(text)};
+    return TraceArgs{TraceArg::text(text)};
   });  // the text printed, not its format
   if (n < 0) return;
   platform().log().print(text);

@@ -13,6 +13,7 @@
 #include "../resources.h"
 #include "calls.h"
 
+using phone::TraceArgs;
 using phone::calls::hex;
 using phone::calls::pointer;
 using phone::calls::text16;
@@ -44,9 +45,10 @@ UIS_DIALOG_T UIS_CreateColorCanvas(UINT32* ui_context, DRAWING_BUFFER_T* buffer,
     p.log().platform("UIS_CreateColorCanvas without the program's UI context");
   else
     canvas = p.canvas().create();
-  p.trace().record("UIS_CreateColorCanvas",
-                   {pointer(ui_context), pointer(buffer), buffer ? buffer->w : 0,
-                    buffer ? buffer->h : 0, hex(flags), hex(canvas)});
+  p.trace().record("UIS_CreateColorCanvas", [&] {
+    return TraceArgs{pointer(ui_context),    pointer(buffer), buffer ? buffer->w : 0,
+                     buffer ? buffer->h : 0, hex(flags),      hex(canvas)};
+  });
   return canvas;
 }
 
@@ -61,16 +63,15 @@ UIS_DIALOG_T UIS_CreateCharacterEditor(UINT32* ui_context, WCHAR* text, UINT8 ty
     editor = p.editor().open(initialText(text, max_chars), type, max_chars, visible,
                              p.resources().text16(title, phone::calls::bigEndian(p)));
   p.trace().record("UIS_CreateCharacterEditor", [&] {
-    return phone::TraceArgs{pointer(ui_context), text16(text), hex(type),
-                                                 max_chars, visible, reserved, hex(title),
-                                                 hex(editor)};
+    return TraceArgs{pointer(ui_context), text16(text), hex(type), max_chars, visible, reserved,
+                     hex(title),          hex(editor)};
   });
   return editor;
 }
 
 UINT32 UIS_HandleEvent(UIS_DIALOG_T dialog, EVENT_STACK_T* ev_st) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_HandleEvent", {hex(dialog), pointer(ev_st)});
+  p.trace().record("UIS_HandleEvent", [&] { return TraceArgs{hex(dialog), pointer(ev_st)}; });
   auto& fw = p.framework();
   if (p.editor().owns(dialog)) {
     // The editor answers a request for its text (added by the program, or the current
@@ -93,13 +94,13 @@ UINT32 APP_UtilUISDialogDelete(UIS_DIALOG_T* dialog_slot) {
       r = p.canvas().destroy(dialog) ? 0 : 1;
     *dialog_slot = 0;
   }
-  p.trace().record("APP_UtilUISDialogDelete", {hex(dialog), r});
+  p.trace().record("APP_UtilUISDialogDelete", [&] { return TraceArgs{hex(dialog), r}; });
   return r;
 }
 
 UINT32 UIS_CanvasSetBackLight(UINT8 on) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_CanvasSetBackLight", {on});
+  p.trace().record("UIS_CanvasSetBackLight", [&] { return TraceArgs{on}; });
   p.display().setBacklight(on != 0);
   return 0;
 }
@@ -108,24 +109,27 @@ UINT32 UIS_CanvasSetBackLight(UINT8 on) {
 
 UINT32 UIS_CanvasSetForegroundColor(COLOR_T colour) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_CanvasSetForegroundColor",
-                   {colour.red, colour.green, colour.blue, colour.transparent});
+  p.trace().record("UIS_CanvasSetForegroundColor", [&] {
+    return TraceArgs{colour.red, colour.green, colour.blue, colour.transparent};
+  });
   p.canvas().setForeground(rgb(colour));
   return 0;
 }
 
 UINT32 UIS_CanvasSetFillColor(COLOR_T colour) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_CanvasSetFillColor",
-                   {colour.red, colour.green, colour.blue, colour.transparent});
+  p.trace().record("UIS_CanvasSetFillColor", [&] {
+    return TraceArgs{colour.red, colour.green, colour.blue, colour.transparent};
+  });
   p.canvas().setFill(rgb(colour));
   return 0;
 }
 
 UINT32 UIS_CanvasDrawLine(GRAPHIC_POINT_T from, GRAPHIC_POINT_T to, UIS_DIALOG_T canvas) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_CanvasDrawLine",
-                   {pointX(from), pointY(from), pointX(to), pointY(to), hex(canvas)});
+  p.trace().record("UIS_CanvasDrawLine", [&] {
+    return TraceArgs{pointX(from), pointY(from), pointX(to), pointY(to), hex(canvas)};
+  });
   p.canvas().drawLine(canvas, pointX(from), pointY(from), pointX(to), pointY(to));
   return p.canvas().valid(canvas) ? 0 : 1;
 }
@@ -133,8 +137,10 @@ UINT32 UIS_CanvasDrawLine(GRAPHIC_POINT_T from, GRAPHIC_POINT_T to, UIS_DIALOG_T
 UINT32 UIS_CanvasDrawRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UINT32 reserved,
                           UIS_DIALOG_T canvas) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_CanvasDrawRect", {pointX(corner1), pointY(corner1), pointX(corner2),
-                                          pointY(corner2), reserved, hex(canvas)});
+  p.trace().record("UIS_CanvasDrawRect", [&] {
+    return TraceArgs{pointX(corner1), pointY(corner1), pointX(corner2),
+                     pointY(corner2), reserved,        hex(canvas)};
+  });
   p.canvas().drawRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
                       pointY(corner2));
   return p.canvas().valid(canvas) ? 0 : 1;
@@ -142,9 +148,10 @@ UINT32 UIS_CanvasDrawRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UINT
 
 UINT32 UIS_CanvasFillRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UIS_DIALOG_T canvas) {
   auto& p = phone::calls::platform();
-  p.trace().record("UIS_CanvasFillRect",
-                   {pointX(corner1), pointY(corner1), pointX(corner2), pointY(corner2),
-                    hex(canvas)});
+  p.trace().record("UIS_CanvasFillRect", [&] {
+    return TraceArgs{pointX(corner1), pointY(corner1), pointX(corner2), pointY(corner2),
+                     hex(canvas)};
+  });
   p.canvas().fillRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
                       pointY(corner2));
   return p.canvas().valid(canvas) ? 0 : 1;
