@@ -117,6 +117,25 @@ void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint16_t s)
   for (long x = from; x < to; ++x) t.put(x, y, rop(s, t.get(x, y)));
 }
 
+// A shape's pixels are the brush through the operation: a plain fill when the operation
+// gives the same whatever the destination (most drawing), else pixel by pixel.
+class BrushRuns {
+ public:
+  BrushRuns(uint32_t rop, uint16_t brush)
+      : rop_(rop, brush), brush_(brush), plain_(rop_.ignoresDest(brush)), value_(rop_(brush, 0)) {}
+  template <class Target>
+  void operator()(Target& t, long y, long from, long to) const {
+    if (plain_) t.fill(y, from, to, value_);
+    else paintRun(t, y, from, to, rop_, brush_);
+  }
+
+ private:
+  Rop rop_;
+  uint16_t brush_;
+  bool plain_;
+  uint16_t value_;
+};
+
 // A run of a row [from, to) with the operation on source pixels src[0 .. to - from).
 template <class Target>
 void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint32_t code,
@@ -187,9 +206,9 @@ bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
   if (!c) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
   // Shapes have no source: the brush stands in for it, so a source copy draws the brush too.
-  const Rop rop(c->rop, c->brush);
+  const BrushRuns paint(c->rop, c->brush);
   return onTarget(c->dst, [&](auto& t) {
-    auto run = [&](long y, long from, long to) { paintRun(t, y, from, to, rop, c->brush); };
+    auto run = [&](long y, long from, long to) { paint(t, y, from, to); };
     if (points.size() == 1) raster::lineRuns(points[0].x, points[0].y, points[0].x, points[0].y, area, run);
     for (size_t i = 1; i < points.size(); ++i) {
       long x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
@@ -228,12 +247,12 @@ bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
   const Context* c = context(ctx);
   if (!c) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  const Rop rop(c->rop, c->brush);
+  const BrushRuns paint(c->rop, c->brush);
   return onTarget(c->dst, [&](auto& t) {
     for (const AHIRECT_T& r : rects) {
       const raster::Box b = box(r).cut(area);
       if (b.empty()) continue;
-      for (long y = b.y1; y < b.y2; ++y) paintRun(t, y, b.x1, b.x2, rop, c->brush);
+      for (long y = b.y1; y < b.y2; ++y) paint(t, y, b.x1, b.x2);
     }
   });
 }

@@ -37,9 +37,7 @@ class Display {
   const Packed* row(int y) const { return frame_.row(y); }
   void fill(int y, int from, int to, Rgb colour) { fillPacked(y, from, to, packRgb(colour)); }
   void fillPacked(int y, int from, int to, Packed p) {
-    Packed* out = run(y, from, to);
-    if (to - from == 1) *out = p;  // a slanting line's pixel: no loop to set up
-    else raster::fillRun(out, to - from, p);
+    raster::fillRun(run(y, from, to), to - from, p);
   }
   // 5-6-5 pixels widened: the copy of a drawing surface onto the display. The display keeps
   // the 5-6-5 rows it was last given whole, so a row that is given again unchanged (and was

@@ -6,6 +6,23 @@
 
 namespace phone {
 
+namespace {
+
+// A phone's memory is not cleared: every byte of a new block is 0xA5. Most blocks are a few
+// words, written here without a call into the C library.
+void fillUncleared(std::span<uint8_t> bytes) {
+  if (bytes.size() > 64) {
+    std::memset(bytes.data(), 0xA5, bytes.size());
+    return;
+  }
+  constexpr uint64_t kWord = 0xA5A5A5A5A5A5A5A5;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) std::memcpy(bytes.data() + i, &kWord, 8);
+  for (; i < bytes.size(); ++i) bytes[i] = 0xA5;
+}
+
+}  // namespace
+
 std::string CallName::text() const {
   if (word.empty()) return "no call";
   if (form == Number::None) return std::string(word);
@@ -28,8 +45,7 @@ Address Memory::alloc(uint32_t size) {
   if (fault_.fails()) return 0;
   const Address block = storage_.allocate(size ? size : 1);
   if (!block) return 0;
-  auto bytes = storage_.bytes(block, size ? size : 1);
-  std::memset(bytes.data(), 0xA5, bytes.size());
+  fillUncleared(storage_.bytes(block, size ? size : 1));
   blocks_.push_back({block, fault_.count(), size, callName()});
   return block;
 }

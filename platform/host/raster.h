@@ -18,20 +18,24 @@ struct Box {
   }
 };
 
-// n copies of a pixel (16 or 32 bits) from out on, 32 bytes a step: row fills are most of
-// what a screen costs, and the compiler's own fill goes a pixel at a time.
+// n copies of a pixel (16 or 32 bits) from out on, 16 bytes a store: row fills are most of
+// what a screen costs, and the compiler's own fill goes a pixel at a time. A run of at least
+// 16 bytes ends with one store that overlaps the one before, so no pixel-by-pixel tail.
 template <typename Pixel>
-void fillRun(Pixel* out, long n, Pixel value) {
+inline void fillRun(Pixel* out, long n, Pixel value) {
   static_assert(sizeof(Pixel) == 2 || sizeof(Pixel) == 4);
-  constexpr long kPerWord = 8 / sizeof(Pixel);
-  uint64_t word = value;
-  for (long k = 1; k < kPerWord; ++k) word = word << (8 * sizeof(Pixel)) | value;
-  long i = 0;
-  for (; i + 4 * kPerWord <= n; i += 4 * kPerWord) {
-    const uint64_t words[4] = {word, word, word, word};
-    std::memcpy(out + i, words, sizeof words);
+  constexpr long kPerStore = 16 / sizeof(Pixel);
+  if (n < kPerStore) {  // a slanting line's run, a narrow box
+    for (long i = 0; i < n; ++i) out[i] = value;
+    return;
   }
-  for (; i < n; ++i) out[i] = value;
+  uint64_t word = value;
+  for (long k = 1; k < long(8 / sizeof(Pixel)); ++k) word = word << (8 * sizeof(Pixel)) | value;
+  const uint64_t words[8] = {word, word, word, word, word, word, word, word};
+  long i = 0;
+  for (; i + 4 * kPerStore <= n; i += 4 * kPerStore) std::memcpy(out + i, words, 64);
+  for (; i + kPerStore <= n; i += kPerStore) std::memcpy(out + i, words, 16);
+  if (i < n) std::memcpy(out + n - kPerStore, words, 16);
 }
 
 // Every pixel of the segment from (x1, y1) to (x2, y2), both ends included (Bresenham); one

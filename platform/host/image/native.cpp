@@ -9,50 +9,22 @@
 
 namespace phone {
 
-#ifdef PHONE_CHECKED_PROGRAM_MEMORY
-NativeStorage::NativeStorage() : NativeStorage(Reuse::Never) {}
-#else
-NativeStorage::NativeStorage() : NativeStorage(Reuse::SmallBlocks) {}
-#endif
-
 NativeStorage::~NativeStorage() {
-  for (const Block& block : blocks_) std::free(pointerTo<void>(block.at));
-  for (auto& spare : spare_)
-    for (void* block : spare) std::free(block);
+  for (Address block : blocks_) std::free(pointerTo<void>(block));
 }
 
 Address NativeStorage::allocate(uint32_t size) {
-  const uint32_t bytes = size ? size : 1;
-  if (reuse_ == Reuse::Never || bytes > kClasses * kClassBytes) {
-    void* block = std::malloc(bytes);
-    if (!block) return 0;
-    blocks_.push_back({addressOf(block), kUnpooled});
-    return addressOf(block);
-  }
-  const auto sizeClass = uint8_t((bytes - 1) / kClassBytes);
-  auto& spare = spare_[sizeClass];
-  void* block = nullptr;
-  if (spare.empty()) {
-    block = std::malloc((sizeClass + 1) * kClassBytes);
-    if (!block) return 0;
-  } else {
-    block = spare.back();
-    spare.pop_back();
-  }
-  blocks_.push_back({addressOf(block), sizeClass});
+  void* block = std::malloc(size ? size : 1);
+  if (!block) return 0;
+  blocks_.push_back(addressOf(block));
   return addressOf(block);
 }
 
 void NativeStorage::release(Address block) {
-  const auto it = std::find_if(blocks_.rbegin(), blocks_.rend(),
-                               [&](const Block& b) { return b.at == block; });
+  const auto it = std::find(blocks_.rbegin(), blocks_.rend(), block);
   if (it == blocks_.rend()) return;
-  const uint8_t sizeClass = it->sizeClass;
   blocks_.erase(std::next(it).base());
-  if (sizeClass == kUnpooled)
-    std::free(pointerTo<void>(block));
-  else
-    spare_[sizeClass].push_back(pointerTo<void>(block));
+  std::free(pointerTo<void>(block));
 }
 
 // Native program code reaches all of the process's memory; only no address is refused.

@@ -2,8 +2,6 @@
 // memory is the host's, its routines are called directly.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <vector>
 
 #include "image.h"
@@ -11,18 +9,9 @@
 namespace phone {
 
 // The host's heap as program memory; blocks still held are freed on destruction.
-//
-// Small blocks given back are kept for reuse, a list per size class: the list editor takes and
-// gives back a small block for every character it draws, and a pop from a list costs a tenth
-// of malloc and free. Builds that check program memory (sanitizers, the fuzzer) take every
-// block from malloc instead, so that a use after free or past the end is still caught.
 class NativeStorage final : public Storage {
  public:
-  enum class Reuse : uint8_t { Never, SmallBlocks };
-
-  // Reuses small blocks, but for the builds that check program memory.
-  NativeStorage();
-  explicit NativeStorage(Reuse reuse) : reuse_(reuse) {}
+  NativeStorage() = default;
   ~NativeStorage() override;
   NativeStorage(const NativeStorage&) = delete;
   NativeStorage& operator=(const NativeStorage&) = delete;
@@ -32,19 +21,8 @@ class NativeStorage final : public Storage {
   std::span<uint8_t> bytes(Address at, size_t size) override;
 
  private:
-  // Size classes of kClassBytes steps up to kClasses * kClassBytes bytes; larger blocks are
-  // always malloc's.
-  static constexpr uint32_t kClassBytes = 16, kClasses = 16;
-  static constexpr uint8_t kUnpooled = 0xFF;
-  struct Block {
-    Address at;
-    uint8_t sizeClass;  // kUnpooled: freed when given back
-  };
-
-  Reuse reuse_;
   // Blocks in the order they were taken; programs mostly give back the latest first.
-  std::vector<Block> blocks_;
-  std::array<std::vector<void*>, kClasses> spare_;  // blocks given back, by size class
+  std::vector<Address> blocks_;
 };
 
 // An image whose code runs natively: a host image (dlopen) or program code linked into the
