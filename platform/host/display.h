@@ -96,13 +96,21 @@ inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
   written_ += static_cast<uint64_t>(to - from);
   uint16_t* mirror = &mirror_[static_cast<size_t>(y) * kWidth];
   const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(to - from);
-  if (mirrored_[y] && std::memcmp(mirror + from, pixels, bytes) == 0) return;
+  int first = from, last = to;  // the pixels to widen: [first, last)
+  if (mirrored_[y]) {
+    if (std::memcmp(mirror + from, pixels, bytes) == 0) return;
+    // Only the part between the first and the last pixel that changed, found four pixels at
+    // a time: a key mostly changes a few words of a row.
+    auto same4 = [&](int x) { return std::memcmp(mirror + x, pixels + (x - from), 8) == 0; };
+    while (first + 4 <= last && same4(first)) first += 4;
+    while (last - 4 >= first && same4(last - 4)) last -= 4;
+  }
   Packed* out = frame_.row(y);
   // Bit replication in plain arithmetic, which the vectorizer widens eight pixels at a time.
-  for (int x = from; x < to; ++x) out[x] = widenPacked(pixels[x - from]);
+  for (int x = first; x < last; ++x) out[x] = widenPacked(pixels[x - from]);
   // A row given whole is mirrored from now on; a part keeps a mirrored row mirrored.
   if (mirrored_[y] || (from == 0 && to == kWidth)) {
-    std::memcpy(mirror + from, pixels, bytes);
+    std::memcpy(mirror + first, pixels + (first - from), sizeof(uint16_t) * size_t(last - first));
     mirrored_[y] = true;
   }
 }

@@ -123,14 +123,21 @@ UINT8 shown_held;  // 1 while the editor is open: see hold_shown
 
 // Fingerprint (FNV-1a) of the bytes before the CR that ends record s, or before the file's end
 // for the last record; *end gets their number. 0 when the file holds no record s.
+// One pass up to that CR: a paint marks the selection on every key, and the file can be long.
 UINT8 mark_upto(const UINT8* data, UINT32 size, UINT32 s, UINT32* end, UINT32* mark) {
-  if (s == 0 || s > count_records(data, size)) return 0;
+  if (s == 0) return 0;
   UINT32 h = 2166136261u;
   UINT32 r = 1;
   UINT32 i = 0;
   for (; i < size; ++i) {
     if (data[i] == CR && r++ == s) break;
     h = (h ^ data[i]) * 16777619u;
+  }
+  if (i == size) {
+    // No CR ends record s: it is the last record when the CRs before the last byte (a CR
+    // there starts no record) begin records 2 to s.
+    const UINT32 starts = r - 1 - (size > 0 && data[size - 1] == CR ? 1 : 0);
+    if (starts + 1 < s) return 0;
   }
   *end = i;
   *mark = h;
