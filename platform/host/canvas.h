@@ -31,16 +31,18 @@ class Canvas {
   Rgb foreground() const { return foreground_; }
   Rgb fill() const { return fill_; }
 
-  // The pixel rules, into `display`; nothing happens on an invalid canvas.
+  // The pixel rules, into `display`; nothing happens on an invalid canvas (false).
   // A line includes both ends; an outline and a fill run from corner to corner inclusive.
-  void drawLine(uint32_t id, int x1, int y1, int x2, int y2) const;
-  void drawRect(uint32_t id, int x1, int y1, int x2, int y2) const;
-  void fillRect(uint32_t id, int x1, int y1, int x2, int y2) const;
+  bool drawLine(uint32_t id, int x1, int y1, int x2, int y2) const;
+  bool drawRect(uint32_t id, int x1, int y1, int x2, int y2) const;
+  bool fillRect(uint32_t id, int x1, int y1, int x2, int y2) const;
 
   // Canvas ids start here, apart from the ids of other dialogs.
   static constexpr uint32_t kFirstId = 0xCA000001;
 
  private:
+  void line(int x1, int y1, int x2, int y2) const;
+
   Display& display_;
   FailSwitch creationFault_;
   std::vector<uint32_t> live_;  // a program has one or two: a list is the quickest to search

@@ -39,6 +39,13 @@ class Display {
   void fillPacked(int y, int from, int to, Packed p) {
     raster::fillRun(run(y, from, to), to - from, p);
   }
+  // Rows [y1, y2) from column `from` up to `to`: a box inside the screen.
+  void fillBox(int from, int y1, int to, int y2, Packed p) {
+    if (from >= to || y1 >= y2) return;
+    written_ += static_cast<uint64_t>(to - from) * static_cast<uint64_t>(y2 - y1);
+    std::fill(mirrored_.begin() + y1, mirrored_.begin() + y2, false);
+    for (int y = y1; y < y2; ++y) raster::fillRun(frame_.row(y) + from, to - from, p);
+  }
   // 5-6-5 pixels widened: the copy of a drawing surface onto the display. The display keeps
   // the 5-6-5 rows it was last given whole, so a row that is given again unchanged (and was
   // not drawn on since) is not widened again: the list editor copies its whole surface after

@@ -31,11 +31,14 @@ inline void fillRun(Pixel* out, long n, Pixel value) {
   }
   uint64_t word = value;
   for (long k = 1; k < long(8 / sizeof(Pixel)); ++k) word = word << (8 * sizeof(Pixel)) | value;
-  const uint64_t words[8] = {word, word, word, word, word, word, word, word};
+  // Sixteen bytes held in one register (a vector of the compiler's, SSE on the host).
+  using Bytes16 = uint64_t __attribute__((vector_size(16)));
+  const Bytes16 v = {word, word};
   long i = 0;
-  for (; i + 4 * kPerStore <= n; i += 4 * kPerStore) std::memcpy(out + i, words, 64);
-  for (; i + kPerStore <= n; i += kPerStore) std::memcpy(out + i, words, 16);
-  if (i < n) std::memcpy(out + n - kPerStore, words, 16);
+  for (; i + 4 * kPerStore <= n; i += 4 * kPerStore)
+    for (long k = 0; k < 4; ++k) std::memcpy(out + i + k * kPerStore, &v, 16);
+  for (; i + kPerStore <= n; i += kPerStore) std::memcpy(out + i, &v, 16);
+  if (i < n) std::memcpy(out + n - kPerStore, &v, 16);
 }
 
 // Every pixel of the segment from (x1, y1) to (x2, y2), both ends included (Bresenham); one

@@ -130,8 +130,8 @@ UINT32 UIS_CanvasDrawLine(GRAPHIC_POINT_T from, GRAPHIC_POINT_T to, UIS_DIALOG_T
   p.trace().record("UIS_CanvasDrawLine", [&] {
     return TraceArgs{pointX(from), pointY(from), pointX(to), pointY(to), hex(canvas)};
   });
-  p.canvas().drawLine(canvas, pointX(from), pointY(from), pointX(to), pointY(to));
-  return p.canvas().valid(canvas) ? 0 : 1;
+  const bool drawn = p.canvas().drawLine(canvas, pointX(from), pointY(from), pointX(to), pointY(to));
+  return drawn ? 0 : 1;
 }
 
 UINT32 UIS_CanvasDrawRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UINT32 reserved,
@@ -141,9 +141,9 @@ UINT32 UIS_CanvasDrawRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UINT
     return TraceArgs{pointX(corner1), pointY(corner1), pointX(corner2),
                      pointY(corner2), reserved,        hex(canvas)};
   });
-  p.canvas().drawRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
-                      pointY(corner2));
-  return p.canvas().valid(canvas) ? 0 : 1;
+  const bool drawn = p.canvas().drawRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
+                                      pointY(corner2));
+  return drawn ? 0 : 1;
 }
 
 UINT32 UIS_CanvasFillRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UIS_DIALOG_T canvas) {
@@ -152,9 +152,9 @@ UINT32 UIS_CanvasFillRect(GRAPHIC_POINT_T corner1, GRAPHIC_POINT_T corner2, UIS_
     return TraceArgs{pointX(corner1), pointY(corner1), pointX(corner2), pointY(corner2),
                      hex(canvas)};
   });
-  p.canvas().fillRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
-                      pointY(corner2));
-  return p.canvas().valid(canvas) ? 0 : 1;
+  const bool drawn = p.canvas().fillRect(canvas, pointX(corner1), pointY(corner1), pointX(corner2),
+                                      pointY(corner2));
+  return drawn ? 0 : 1;
 }
 
 }  // extern "C"

@@ -14,6 +14,7 @@
 #include "elf_loader.h"
 
 #if PHONE_HAVE_EMULATOR
+#include <dlfcn.h>
 #include <unicorn/unicorn.h>
 #endif
 
@@ -85,6 +86,55 @@ struct PhoneImage::Heap {
 
 #if PHONE_HAVE_EMULATOR
 
+// The emulator's calls, bound when the first phone image opens: linked, its library's thousands
+// of symbols would be bound at every start of the phone command, which mostly runs no phone
+// image (a headless start would cost five times as much).
+struct Emulator {
+  decltype(&::uc_open) open;
+  decltype(&::uc_close) close;
+  decltype(&::uc_ctl) ctl;
+  decltype(&::uc_strerror) strerror;
+  decltype(&::uc_mem_map_ptr) memMapPtr;
+  decltype(&::uc_hook_add) hookAdd;
+  decltype(&::uc_reg_read) regRead;
+  decltype(&::uc_reg_write) regWrite;
+  decltype(&::uc_emu_start) emuStart;
+  decltype(&::uc_emu_stop) emuStop;
+  decltype(&::uc_context_alloc) contextAlloc;
+  decltype(&::uc_context_save) contextSave;
+  decltype(&::uc_context_restore) contextRestore;
+  decltype(&::uc_context_free) contextFree;
+};
+
+const Emulator& emulator() {
+  static const Emulator calls = [] {
+    void* library = dlopen(PHONE_EMULATOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+      throw std::runtime_error(std::string("cannot open the emulator: ") + dlerror());
+    auto bind = [&]<class F>(F& call, const char* name) {
+      call = reinterpret_cast<F>(dlsym(library, name));
+      if (!call) throw std::runtime_error(std::string("the emulator has no ") + name);
+    };
+    Emulator e{};
+    bind(e.open, "uc_open");
+    bind(e.close, "uc_close");
+    bind(e.ctl, "uc_ctl");
+    bind(e.strerror, "uc_strerror");
+    bind(e.memMapPtr, "uc_mem_map_ptr");
+    bind(e.hookAdd, "uc_hook_add");
+    bind(e.regRead, "uc_reg_read");
+    bind(e.regWrite, "uc_reg_write");
+    bind(e.emuStart, "uc_emu_start");
+    bind(e.emuStop, "uc_emu_stop");
+    bind(e.contextAlloc, "uc_context_alloc");
+    bind(e.contextSave, "uc_context_save");
+    bind(e.contextRestore, "uc_context_restore");
+    bind(e.contextFree, "uc_context_free");
+    return e;  // the library stays open for the process
+  }();
+  return calls;
+}
+
 struct PhoneImage::Cpu {
   std::string name;
   uc_engine* uc = nullptr;
@@ -100,21 +150,21 @@ struct PhoneImage::Cpu {
   PhoneImage* image = nullptr;
 
   ~Cpu() {
-    for (uc_context* c : saved) uc_context_free(c);
-    if (uc) uc_close(uc);
+    for (uc_context* c : saved) emulator().contextFree(c);
+    if (uc) emulator().close(uc);
     if (memory) munmap(memory, size);
   }
 
   uint32_t reg(int id) const {
     uint32_t v = 0;
-    uc_reg_read(uc, id, &v);
+    emulator().regRead(uc, id, &v);
     return v;
   }
-  void setReg(int id, uint32_t v) { uc_reg_write(uc, id, &v); }
+  void setReg(int id, uint32_t v) { emulator().regWrite(uc, id, &v); }
 
   void stopWith(std::exception_ptr e) {
     if (!fault) fault = std::move(e);
-    uc_emu_stop(uc);
+    emulator().emuStop(uc);
   }
   // The emulator updates the program counter per block of code: `pc` may lie a few
   // instructions before the faulting one, in the same routine.
@@ -211,13 +261,13 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
 
   auto check = [&](uc_err err, const char* what) {
     if (err != UC_ERR_OK)
-      throw std::runtime_error(cpu.name + ": " + what + ": " + uc_strerror(err));
+      throw std::runtime_error(cpu.name + ": " + what + ": " + emulator().strerror(err));
   };
-  check(uc_open(UC_ARCH_ARM, uc_mode(UC_MODE_ARM | UC_MODE_BIG_ENDIAN), &cpu.uc), "cannot start the emulator");
-  check(uc_ctl_set_cpu_model(cpu.uc, UC_CPU_ARM_926), "cannot choose the ARM926 core");
+  check(emulator().open(UC_ARCH_ARM, uc_mode(UC_MODE_ARM | UC_MODE_BIG_ENDIAN), &cpu.uc), "cannot start the emulator");
+  check(emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926), "cannot choose the ARM926 core");
   auto map = [&](uint32_t from, uint32_t to, uint32_t perms) {
     if (to > from)
-      check(uc_mem_map_ptr(cpu.uc, from, to - from, perms, cpu.memory + (from - kStubBase)),
+      check(emulator().memMapPtr(cpu.uc, from, to - from, perms, cpu.memory + (from - kStubBase)),
             "cannot map memory");
   };
   map(kStubBase, kImageBase, UC_PROT_READ | UC_PROT_EXEC);
@@ -225,9 +275,9 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
   map(layout.readOnlyEnd, imageEnd, UC_PROT_READ | UC_PROT_WRITE);
   map(heapStart, heapStart + kHeapSize, UC_PROT_READ | UC_PROT_WRITE);
   map(stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
-  check(uc_hook_add(cpu.uc, &cpu.hooks[0], UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::onInterrupt), &cpu, 1, 0),
+  check(emulator().hookAdd(cpu.uc, &cpu.hooks[0], UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::onInterrupt), &cpu, 1, 0),
         "cannot hook supervisor calls");
-  check(uc_hook_add(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
+  check(emulator().hookAdd(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
                     &cpu, 1, 0),
         "cannot hook memory faults");
 }
@@ -240,10 +290,10 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   if (cpu.depth > 0) {
     if (cpu.saved.size() < size_t(cpu.depth)) {
       uc_context* c = nullptr;
-      if (uc_context_alloc(cpu.uc, &c) != UC_ERR_OK) throw std::runtime_error("cannot save the CPU");
+      if (emulator().contextAlloc(cpu.uc, &c) != UC_ERR_OK) throw std::runtime_error("cannot save the CPU");
       cpu.saved.push_back(c);
     }
-    uc_context_save(cpu.uc, cpu.saved[cpu.depth - 1]);
+    emulator().contextSave(cpu.uc, cpu.saved[cpu.depth - 1]);
   }
   // Arguments after the fourth go on the stack, as the phone's calling convention has them.
   uint32_t sp = cpu.depth > 0 ? cpu.reg(UC_ARM_REG_SP) : cpu.stackTop;
@@ -260,17 +310,17 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   }
   cpu.setReg(UC_ARM_REG_LR, cpu.exit);
   ++cpu.depth;
-  const uc_err err = uc_emu_start(cpu.uc, routine, cpu.exit, 0, 0);
+  const uc_err err = emulator().emuStart(cpu.uc, routine, cpu.exit, 0, 0);
   --cpu.depth;
   const uint32_t result = cpu.reg(UC_ARM_REG_R0);
   const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
-  if (cpu.depth > 0) uc_context_restore(cpu.uc, cpu.saved[cpu.depth - 1]);
+  if (cpu.depth > 0) emulator().contextRestore(cpu.uc, cpu.saved[cpu.depth - 1]);
   if (cpu.fault) {
     std::exception_ptr fault = std::exchange(cpu.fault, nullptr);
     std::rethrow_exception(fault);
   }
   if (err != UC_ERR_OK) {
-    const std::string what = err == UC_ERR_INSN_INVALID ? "undefined instruction" : uc_strerror(err);
+    const std::string what = err == UC_ERR_INSN_INVALID ? "undefined instruction" : emulator().strerror(err);
     throw ImageFault(cpu.name + ": " + what + " in " + routineAt(pc) + " (code at " + hex8(pc) + ")");
   }
   return result;
