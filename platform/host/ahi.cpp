@@ -177,7 +177,8 @@ uint64_t bitsAt64(const uint8_t* bits, int count) {
 
 void Ahi::reset() {
   context_.reset();
-  drawing_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+  if (drawn_ || drawing_.empty()) drawing_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+  drawn_ = false;
 }
 
 uint32_t Ahi::deviceContext(uint32_t device) {
@@ -190,6 +191,7 @@ uint32_t Ahi::deviceContext(uint32_t device) {
 template <class Draw>
 bool Ahi::onTarget(uint32_t surface, Draw&& draw) {
   if (surface == kDrawingSurface) {
+    drawn_ = true;
     DrawingTarget t(drawing_.data());
     draw(t);
   } else if (surface == kDisplaySurface) {

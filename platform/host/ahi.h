@@ -71,6 +71,7 @@ class Ahi {
   Display& display_;
   std::optional<Context> context_;  // the device's one context, once asked for
   std::vector<uint16_t> drawing_;
+  bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
 };
 
 }  // namespace phone
