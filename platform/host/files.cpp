@@ -30,15 +30,16 @@ constexpr int kInjected = EIO;
 constexpr size_t kTempRandom = 6;
 constexpr std::string_view kTempTail = ".tmp";
 
-void appendUtf8(std::string& out, uint32_t unit) {
+// Writes a unit's UTF-8 form at `out`; returns the byte after it.
+char* putUtf8(char* out, uint32_t unit) {
   if (unit < 0x800) {
-    out += char(0xC0 | (unit >> 6));
-    out += char(0x80 | (unit & 0x3F));
+    *out++ = char(0xC0 | (unit >> 6));
   } else {
-    out += char(0xE0 | (unit >> 12));
-    out += char(0x80 | ((unit >> 6) & 0x3F));
-    out += char(0x80 | (unit & 0x3F));
+    *out++ = char(0xE0 | (unit >> 12));
+    *out++ = char(0x80 | ((unit >> 6) & 0x3F));
   }
+  *out++ = char(0x80 | (unit & 0x3F));
+  return out;
 }
 
 // The cause of a failure, in the words a user acts on.
@@ -60,13 +61,25 @@ std::string cause(int error) {
   }
 }
 
-std::filesystem::path folderOf(const std::filesystem::path& file) {
-  auto dir = file.parent_path();
-  return dir.empty() ? "." : dir;
+// Paths are kept as the host's bytes: building path objects on every call would cost more
+// than the file operations themselves.
+std::string folderOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-std::string tempPrefix(const std::filesystem::path& target) {
-  return "." + target.filename().string() + ".";
+std::string_view nameOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string_view(file)
+                                    : std::string_view(file).substr(slash + 1);
+}
+
+std::string tempPrefix(const std::string& target) {
+  std::string prefix = ".";
+  prefix += nameOf(target);
+  prefix += '.';
+  return prefix;
 }
 
 bool isTempOf(std::string_view entry, const std::string& prefix) {
@@ -108,16 +121,14 @@ Files::Files(DebugLog& log) : log_(log) {}
 
 Files::~Files() { abandonAll(); }
 
-std::filesystem::path Files::hostPath(const WCHAR* path) {
-  std::string out;
-  if (!path) return out;
-  for (size_t i = 0; i < kMaxPathUnits && path[i]; ++i) {
-    if (path[i] <= 0xFF)
-      out += char(path[i]);
-    else
-      appendUtf8(out, path[i]);
-  }
-  return out;
+std::string Files::hostPath(const WCHAR* path) {
+  if (!path) return {};
+  // Built in place: this runs for every file call.
+  char bytes[kMaxPathUnits * 3];
+  char* end = bytes;
+  for (size_t i = 0; i < kMaxPathUnits && path[i]; ++i)
+    end = path[i] <= 0xFF ? (*end = char(path[i]), end + 1) : putUtf8(end, path[i]);
+  return std::string(bytes, end);
 }
 
 Files::OpenFile* Files::find(FILE_HANDLE_T file) {
@@ -125,14 +136,14 @@ Files::OpenFile* Files::find(FILE_HANDLE_T file) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
-void Files::report(const std::filesystem::path& path, std::string_view what,
-                   std::string_view step, int error) {
-  log_.platform(path.string() + ": " + std::string(what) + ": " + cause(error) + " (" +
+void Files::report(const std::string& path, std::string_view what, std::string_view step,
+                   int error) {
+  log_.platform(path + ": " + std::string(what) + ": " + cause(error) + " (" +
                 std::string(step) + ")");
 }
 
 // A list file that is a link is read and replaced at the file it names; the link stays.
-int Files::target(const std::filesystem::path& path, std::filesystem::path& out) {
+int Files::target(const std::string& path, std::string& out) {
   out = path;
   struct stat st{};
   if (failing(FileOp::Size)) return kInjected;
@@ -144,7 +155,7 @@ int Files::target(const std::filesystem::path& path, std::filesystem::path& out)
   return 0;
 }
 
-int Files::status(const std::filesystem::path& path, Status& out) {
+int Files::status(const std::string& path, Status& out) {
   out = Status{};
   struct stat st{};
   if (failing(FileOp::Size)) return kInjected;
@@ -158,7 +169,7 @@ int Files::status(const std::filesystem::path& path, Status& out) {
   return 0;
 }
 
-int Files::lock(const std::filesystem::path& file) {
+int Files::lock(const std::string& file) {
   if (lockError_) return lockError_;
   const auto dir = folderOf(file);
   if (locks_.contains(dir)) return 0;
@@ -210,9 +221,9 @@ void Files::removeLeftovers(int dirFd, const std::string& prefix) {
   ::closedir(dir);
 }
 
-uint32_t Files::size(const std::filesystem::path& path) {
+uint32_t Files::size(const std::string& path) {
   if (path.empty()) return 0;
-  std::filesystem::path file;
+  std::string file;
   if (int error = target(path, file)) {
     // A link that names no file stands for a missing file; it is never written through.
     if (error == ENOENT) return 0;
@@ -233,10 +244,10 @@ uint32_t Files::size(const std::filesystem::path& path) {
   return uint32_t(st.size);
 }
 
-FILE_HANDLE_T Files::open(const std::filesystem::path& path, uint8_t mode) {
+FILE_HANDLE_T Files::open(const std::string& path, uint8_t mode) {
   if (path.empty() || mode > FILE_WRITE_MODE) return FILE_HANDLE_INVALID;
   if (mode == FILE_WRITE_MODE) return openForWriting(path);
-  std::filesystem::path file;
+  std::string file;
   if (target(path, file) != 0 || lock(file) != 0) return FILE_HANDLE_INVALID;
   int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
                                  : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -256,12 +267,12 @@ FILE_HANDLE_T Files::open(const std::filesystem::path& path, uint8_t mode) {
 // The new content goes to a temporary file beside the file it replaces: created exclusively
 // under a name nobody can guess (so a planted link or file is never written through), with the
 // old file's mode and owner.
-FILE_HANDLE_T Files::openForWriting(const std::filesystem::path& path) {
+FILE_HANDLE_T Files::openForWriting(const std::string& path) {
   auto refuse = [&](FileOp step, int error) {
     report(path, "not written", fileOpName(step), error);
     return FILE_HANDLE_INVALID;
   };
-  std::filesystem::path file;
+  std::string file;
   if (int error = target(path, file)) return refuse(FileOp::Size, error);
   if (int error = lock(file)) return error == lockError_ ? FILE_HANDLE_INVALID
                                                          : refuse(FileOp::Lock, error);
@@ -272,9 +283,8 @@ FILE_HANDLE_T Files::openForWriting(const std::filesystem::path& path) {
   // it whole.
   if (old.size >= FILE_SIZE_UNKNOWN) return refuse(FileOp::Size, EFBIG);
 
-  std::string temp = (folderOf(file) / (tempPrefix(file) + std::string(kTempRandom, 'X') +
-                                        std::string(kTempTail)))
-                         .string();
+  std::string temp = folderOf(file) + '/' + tempPrefix(file) + std::string(kTempRandom, 'X') +
+                     std::string(kTempTail);
   int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
                                  : ::mkostemps(temp.data(), int(kTempTail.size()), O_CLOEXEC);
   if (fd < 0) return refuse(FileOp::Open, errno);
