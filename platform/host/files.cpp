@@ -123,12 +123,15 @@ Files::~Files() { abandonAll(); }
 
 std::string Files::hostPath(const WCHAR* path) {
   if (!path) return {};
-  // Built in place: this runs for every file call.
-  char bytes[kMaxPathUnits * 3];
-  char* end = bytes;
-  for (size_t i = 0; i < kMaxPathUnits && path[i]; ++i)
+  // Sized first and built in place: this runs for every file call.
+  size_t units = 0, bytes = 0;
+  for (; units < kMaxPathUnits && path[units]; ++units)
+    bytes += path[units] <= 0xFF ? 1 : path[units] < 0x800 ? 2 : 3;
+  std::string out(bytes, '\0');
+  char* end = out.data();
+  for (size_t i = 0; i < units; ++i)
     end = path[i] <= 0xFF ? (*end = char(path[i]), end + 1) : putUtf8(end, path[i]);
-  return std::string(bytes, end);
+  return out;
 }
 
 Files::OpenFile* Files::find(FILE_HANDLE_T file) {

@@ -241,8 +241,9 @@ class Run {
   // `faulted`: a fault fired in this step. The count may then have failed, and the program
   // shows nothing (one record, size 0, the selection kept) until its next paint counts again;
   // keys that paint only the menu or a dialog leave it so.
-  void checkState(bool faulted = false) {
-    std::string bytes = list();
+  void checkState(bool faulted = false) { checkState(faulted, list()); }
+  // The same against the file's bytes just read.
+  void checkState(bool faulted, const std::string& bytes) {
     auto recs = records(bytes);
     uint32_t len = var<uint8_t>("len");
     const bool blank = len == 1 && var<uint32_t>("base_size") == 0;
@@ -348,7 +349,7 @@ class Run {
                ", text of " + std::to_string(text.size()) + " bytes, fault pending " +
                std::to_string(pending) + " fired " + std::to_string(faulted) + ")",
            before, after);
-    checkState(fired() > firedBefore);
+    checkState(fired() > firedBefore, after);
   }
 
   std::pair<std::u16string, std::string> typed() {
