@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -82,12 +83,21 @@ std::string tempPrefix(const std::string& target) {
   return prefix;
 }
 
+// Ours: ".<name>.XXXXXX.tmp" (six letters or digits), or ".<name>.<process>.<number>.tmp" as
+// earlier versions named them.
 bool isTempOf(std::string_view entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + kTempRandom + kTempTail.size()) return false;
   if (!entry.starts_with(prefix) || !entry.ends_with(kTempTail)) return false;
-  for (char c : entry.substr(prefix.size(), kTempRandom))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
+  const std::string_view middle =
+      entry.substr(prefix.size(), entry.size() - prefix.size() - kTempTail.size());
+  auto all = [](std::string_view s, auto is) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) { return is(c) != 0; });
+  };
+  auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)); };
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)); };
+  if (middle.size() == kTempRandom && all(middle, alnum)) return true;
+  const size_t dot = middle.find('.');
+  return dot != std::string_view::npos && all(middle.substr(0, dot), digit) &&
+         all(middle.substr(dot + 1), digit);
 }
 
 // The mode a new file gets: what the process's umask leaves of 0666.

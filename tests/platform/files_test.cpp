@@ -196,10 +196,13 @@ TEST(Files, TwoRunsOnOneFolderLoseNoAppend) {
 TEST(Files, LeftoversOfAKilledRunAreRemovedAndNothingElse) {
   Folder f;
   put(f.list, "old");
-  const std::vector<std::string> leftovers = {".BlackList.txt.a1B2c3.tmp", ".BlackList.txt.zzzzzz.tmp"};
+  // Today's names, and the names of earlier versions (process and file number).
+  const std::vector<std::string> leftovers = {".BlackList.txt.a1B2c3.tmp", ".BlackList.txt.zzzzzz.tmp",
+                                              ".BlackList.txt.4242.1.tmp"};
   const std::vector<std::string> others = {".BlackList.txt.tmp", ".Other.txt.a1B2c3.tmp",
                                            ".BlackList.txt.a1B2c3.tmp.keep", "notes.tmp",
-                                           ".BlackList.txt.toolong7.tmp"};
+                                           ".BlackList.txt.toolong7.tmp", ".BlackList.txt.42x.1.tmp",
+                                           ".BlackList.txt..1.tmp", ".BlackList.txt.42.1.2.tmp"};
   for (const auto& name : leftovers) put(f.dir.path() / name, "copy");
   for (const auto& name : others) put(f.dir.path() / name, "mine");
   EXPECT_EQ(f.files.size(f.list), 3u);
