@@ -10,6 +10,7 @@
 // LIST_FUZZ_DEBUG=1 in the environment prints the state before every action.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -198,14 +199,28 @@ class Run {
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
     ::close(fd);
   }
-  std::string list() {
-    std::string bytes;
-    int fd = ::open(listPath_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, size_t(n));
-    ::close(fd);
-    return bytes;
+  // The list file as it is now. It is read again only when its status changed: the file layer
+  // replaces it with a new file, and a write in place would move its times.
+  const std::string& list() {
+    struct stat st{};
+    if (::stat(listPath_.c_str(), &st) != 0) st = {};
+    if (st.st_ino == seen_.st_ino && st.st_size == seen_.st_size &&
+        st.st_mtim.tv_sec == seen_.st_mtim.tv_sec && st.st_mtim.tv_nsec == seen_.st_mtim.tv_nsec &&
+        st.st_ctim.tv_sec == seen_.st_ctim.tv_sec && st.st_ctim.tv_nsec == seen_.st_ctim.tv_nsec)
+      return bytes_;
+    seen_ = st;
+    bytes_.clear();
+    if (int fd = ::open(listPath_.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      char chunk[4096];
+      for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes_.append(chunk, size_t(n));
+      ::close(fd);
+    }
+    records_ = records(bytes_);
+    return bytes_;
+  }
+  const std::vector<std::string>& listRecords() {
+    list();
+    return records_;
   }
   // A file fault injected and not yet happened.
   int fired() {
@@ -241,10 +256,9 @@ class Run {
   // `faulted`: a fault fired in this step. The count may then have failed, and the program
   // shows nothing (one record, size 0, the selection kept) until its next paint counts again;
   // keys that paint only the menu or a dialog leave it so.
-  void checkState(bool faulted = false) { checkState(faulted, list()); }
-  // The same against the file's bytes just read.
-  void checkState(bool faulted, const std::string& bytes) {
-    auto recs = records(bytes);
+  void checkState(bool faulted = false) {
+    const std::string& bytes = list();
+    const auto& recs = listRecords();
     uint32_t len = var<uint8_t>("len");
     const bool blank = len == 1 && var<uint32_t>("base_size") == 0;
     if ((faulted || blank_) && blank) {
@@ -281,8 +295,8 @@ class Run {
 
   // Runs a change and checks the file against what it must have become.
   void change(Change kind, std::optional<std::u16string> typed, std::string typedBytes) {
-    std::string before = list();
-    auto old = records(before);
+    const std::string before = list();
+    const std::vector<std::string> old = listRecords();
     uint32_t s = selected();
     std::string record = old[s - 1];
     bool pending = armed();
@@ -310,8 +324,8 @@ class Run {
     }
     if (!harness_.running()) fail("the program ended", before, "");
     bool faulted = fired() > firedBefore;
-    std::string after = list();
-    auto now = records(after);
+    const std::string after = list();
+    const std::vector<std::string> now = listRecords();
 
     std::string text = typed ? typedBytes.substr(0, 50) : shown;
     std::vector<std::string> expected = old;
@@ -349,7 +363,7 @@ class Run {
                ", text of " + std::to_string(text.size()) + " bytes, fault pending " +
                std::to_string(pending) + " fired " + std::to_string(faulted) + ")",
            before, after);
-    checkState(fired() > firedBefore, after);
+    checkState(fired() > firedBefore);
   }
 
   std::pair<std::u16string, std::string> typed() {
@@ -422,6 +436,9 @@ class Run {
 
   fs::path dir_;
   std::string listPath_;
+  struct stat seen_{};  // the list file's status when bytes_ and records_ were read
+  std::string bytes_;
+  std::vector<std::string> records_ = records({});
   const uint8_t* data_;
   size_t size_;
   size_t listSize_;
