@@ -30,6 +30,8 @@ constexpr int kInjected = EIO;
 // A write session's temporary file: ".<name>.XXXXXX.tmp", XXXXXX chosen by mkostemps.
 constexpr size_t kTempRandom = 6;
 constexpr std::string_view kTempTail = ".tmp";
+// Problems with reading said once each until a read goes well; more than this and each is said.
+constexpr size_t kReadProblemsKept = 16;
 
 // Writes a unit's UTF-8 form at `out`; returns the byte after it.
 char* putUtf8(char* out, uint32_t unit) {
@@ -149,10 +151,27 @@ Files::OpenFile* Files::find(FILE_HANDLE_T file) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+std::string problem(const std::string& path, std::string_view what, std::string_view step,
+                    int error) {
+  return path + ": " + std::string(what) + ": " + cause(error) + " (" + std::string(step) + ")";
+}
+
+}  // namespace
+
 void Files::report(const std::string& path, std::string_view what, std::string_view step,
                    int error) {
-  log_.platform(path + ": " + std::string(what) + ": " + cause(error) + " (" +
-                std::string(step) + ")");
+  log_.platform(problem(path, what, step, error));
+}
+
+// A file that cannot be read stays so for every paint that reads it: each of its problems is
+// said once, and again only after a read went well.
+void Files::reportRead(const std::string& path, std::string_view what, std::string_view step,
+                       int error) {
+  std::string line = problem(path, what, step, error);
+  if (readProblems_.size() < kReadProblemsKept && !readProblems_.insert(line).second) return;
+  log_.platform(line);
 }
 
 // A list file that is a link is read and replaced at the file it names; the link stays.
@@ -240,20 +259,21 @@ uint32_t Files::size(const std::string& path) {
   if (int error = target(path, file)) {
     // A link that names no file stands for a missing file; it is never written through.
     if (error == ENOENT) return 0;
-    report(path, "size unknown", fileOpName(FileOp::Size), error);
+    reportRead(path, "size unknown", fileOpName(FileOp::Size), error);
     return FILE_SIZE_UNKNOWN;
   }
   if (int error = lock(file)) return error == ENOENT ? 0 : FILE_SIZE_UNKNOWN;
   Status st;
   if (int error = status(file, st)) {
-    report(path, "size unknown", fileOpName(FileOp::Size), error);
+    reportRead(path, "size unknown", fileOpName(FileOp::Size), error);
     return FILE_SIZE_UNKNOWN;
   }
   if (!st.exists) return 0;
   if (!st.regular || st.size >= FILE_SIZE_UNKNOWN) {
-    report(path, "size unknown", fileOpName(FileOp::Size), st.regular ? EFBIG : EINVAL);
+    reportRead(path, "size unknown", fileOpName(FileOp::Size), st.regular ? EFBIG : EINVAL);
     return FILE_SIZE_UNKNOWN;
   }
+  readProblems_.clear();
   return uint32_t(st.size);
 }
 
@@ -262,12 +282,22 @@ FILE_HANDLE_T Files::open(const std::string& path, uint8_t mode) {
   if (mode == FILE_WRITE_MODE) return openForWriting(path);
   std::string file;
   if (target(path, file) != 0 || lock(file) != 0) return FILE_HANDLE_INVALID;
+  // Never blocking: a pipe or device under the list's name would otherwise hang the phone; only
+  // a regular file is read.
   int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
-                                 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                                 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st{};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(fd);
+    fd = -1;
+    errno = error;
+  }
   if (fd < 0) {
-    if (errno != ENOENT) report(path, "not read", fileOpName(FileOp::Open), errno);
+    if (errno != ENOENT) reportRead(path, "not read", fileOpName(FileOp::Open), errno);
     return FILE_HANDLE_INVALID;
   }
+  readProblems_.clear();
   OpenFile open;
   open.fd = fd;
   open.path = path;
@@ -351,14 +381,14 @@ uint32_t Files::read(void* buffer, uint64_t bytes, FILE_HANDLE_T handle, uint32_
   done = 0;
   OpenFile* file = find(handle);
   if (failing(FileOp::Read)) {
-    if (file) report(file->path, "not read", fileOpName(FileOp::Read), kInjected);
+    if (file) reportRead(file->path, "not read", fileOpName(FileOp::Read), kInjected);
     return 1;
   }
   if (!file || file->writing || (!buffer && bytes)) return 1;
   auto* out = static_cast<uint8_t*>(buffer);
   const auto [moved, error] =
       moveAll(bytes, [&](uint64_t at) { return ::read(file->fd, out + at, bytes - at); });
-  if (error) report(file->path, "not read", fileOpName(FileOp::Read), error);
+  if (error) reportRead(file->path, "not read", fileOpName(FileOp::Read), error);
   done = uint32_t(moved);
   return moved == bytes ? 0 : 1;
 }
@@ -455,6 +485,7 @@ void Files::abandonAll() {
 void Files::reset() {
   abandonAll();
   swept_.clear();
+  readProblems_.clear();
   next_ = 1;
   for (auto& f : faults_) f.reset();
 }

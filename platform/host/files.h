@@ -105,11 +105,14 @@ class Files {
   void syncFolder(const OpenFile& file);
   void report(const std::string& path, std::string_view what, std::string_view step,
               int error);
+  void reportRead(const std::string& path, std::string_view what, std::string_view step,
+                  int error);
 
   DebugLog& log_;
   std::map<FILE_HANDLE_T, OpenFile> open_;
   std::map<std::string, int> locks_;  // folder -> its locked descriptor
   std::set<std::string> swept_;       // folders whose leftovers are gone
+  std::set<std::string> readProblems_;  // reported since the last read that went well
   int lockError_ = 0;  // a lock this change could not get: the rest of the change is refused
   FILE_HANDLE_T next_ = 1;
   std::array<FailSwitch, kFileOps> faults_{};
