@@ -91,7 +91,10 @@ WindowKey windowKey(SDL_Keycode key) {
 }
 
 // A free name "phone-YYYYMMDD-HHMMSS[-N]EXT" in `dir`.
+// The folder is made when missing; a folder that cannot be made shows as the write's failure.
 std::filesystem::path freshName(const std::filesystem::path& dir, const char* extension) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
   const std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));

@@ -58,6 +58,12 @@ class Display {
     frame_.fill(Rgb{});
     mirrored_.fill(false);
   }
+  // As switched on, keeping its buffers (a reset runs for every fuzzer input).
+  void reset() {
+    clear();
+    backlight_ = true;
+    written_ = 0;
+  }
   // Puts a whole picture on the screen at once (a test puts back a frame it saved). Not counted
   // in pixelsWritten: no drawing call made it.
   void show(const Picture& picture) {

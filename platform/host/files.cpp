@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -29,16 +30,19 @@ constexpr int kInjected = EIO;
 // A write session's temporary file: ".<name>.XXXXXX.tmp", XXXXXX chosen by mkostemps.
 constexpr size_t kTempRandom = 6;
 constexpr std::string_view kTempTail = ".tmp";
+// Problems with reading said once each until a read goes well; more than this and each is said.
+constexpr size_t kReadProblemsKept = 16;
 
-void appendUtf8(std::string& out, uint32_t unit) {
+// Writes a unit's UTF-8 form at `out`; returns the byte after it.
+char* putUtf8(char* out, uint32_t unit) {
   if (unit < 0x800) {
-    out += char(0xC0 | (unit >> 6));
-    out += char(0x80 | (unit & 0x3F));
+    *out++ = char(0xC0 | (unit >> 6));
   } else {
-    out += char(0xE0 | (unit >> 12));
-    out += char(0x80 | ((unit >> 6) & 0x3F));
-    out += char(0x80 | (unit & 0x3F));
+    *out++ = char(0xE0 | (unit >> 12));
+    *out++ = char(0x80 | ((unit >> 6) & 0x3F));
   }
+  *out++ = char(0x80 | (unit & 0x3F));
+  return out;
 }
 
 // The cause of a failure, in the words a user acts on.
@@ -60,21 +64,42 @@ std::string cause(int error) {
   }
 }
 
-std::filesystem::path folderOf(const std::filesystem::path& file) {
-  auto dir = file.parent_path();
-  return dir.empty() ? "." : dir;
+// Paths are kept as the host's bytes: building path objects on every call would cost more
+// than the file operations themselves.
+std::string folderOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-std::string tempPrefix(const std::filesystem::path& target) {
-  return "." + target.filename().string() + ".";
+std::string_view nameOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string_view(file)
+                                    : std::string_view(file).substr(slash + 1);
 }
 
+std::string tempPrefix(const std::string& target) {
+  std::string prefix = ".";
+  prefix += nameOf(target);
+  prefix += '.';
+  return prefix;
+}
+
+// Ours: ".<name>.XXXXXX.tmp" (six letters or digits), or ".<name>.<process>.<number>.tmp" as
+// earlier versions named them.
 bool isTempOf(std::string_view entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + kTempRandom + kTempTail.size()) return false;
   if (!entry.starts_with(prefix) || !entry.ends_with(kTempTail)) return false;
-  for (char c : entry.substr(prefix.size(), kTempRandom))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
+  const std::string_view middle =
+      entry.substr(prefix.size(), entry.size() - prefix.size() - kTempTail.size());
+  auto all = [](std::string_view s, auto is) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) { return is(c) != 0; });
+  };
+  auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)); };
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)); };
+  if (middle.size() == kTempRandom && all(middle, alnum)) return true;
+  const size_t dot = middle.find('.');
+  return dot != std::string_view::npos && all(middle.substr(0, dot), digit) &&
+         all(middle.substr(dot + 1), digit);
 }
 
 // The mode a new file gets: what the process's umask leaves of 0666.
@@ -108,15 +133,16 @@ Files::Files(DebugLog& log) : log_(log) {}
 
 Files::~Files() { abandonAll(); }
 
-std::filesystem::path Files::hostPath(const WCHAR* path) {
-  std::string out;
-  if (!path) return out;
-  for (size_t i = 0; i < kMaxPathUnits && path[i]; ++i) {
-    if (path[i] <= 0xFF)
-      out += char(path[i]);
-    else
-      appendUtf8(out, path[i]);
-  }
+std::string Files::hostPath(const WCHAR* path) {
+  if (!path) return {};
+  // Sized first and built in place: this runs for every file call.
+  size_t units = 0, bytes = 0;
+  for (; units < kMaxPathUnits && path[units]; ++units)
+    bytes += path[units] <= 0xFF ? 1 : path[units] < 0x800 ? 2 : 3;
+  std::string out(bytes, '\0');
+  char* end = out.data();
+  for (size_t i = 0; i < units; ++i)
+    end = path[i] <= 0xFF ? (*end = char(path[i]), end + 1) : putUtf8(end, path[i]);
   return out;
 }
 
@@ -125,14 +151,31 @@ Files::OpenFile* Files::find(FILE_HANDLE_T file) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
-void Files::report(const std::filesystem::path& path, std::string_view what,
-                   std::string_view step, int error) {
-  log_.platform(path.string() + ": " + std::string(what) + ": " + cause(error) + " (" +
-                std::string(step) + ")");
+namespace {
+
+std::string problem(const std::string& path, std::string_view what, std::string_view step,
+                    int error) {
+  return path + ": " + std::string(what) + ": " + cause(error) + " (" + std::string(step) + ")";
+}
+
+}  // namespace
+
+void Files::report(const std::string& path, std::string_view what, std::string_view step,
+                   int error) {
+  log_.platform(problem(path, what, step, error));
+}
+
+// A file that cannot be read stays so for every paint that reads it: each of its problems is
+// said once, and again only after a read went well.
+void Files::reportRead(const std::string& path, std::string_view what, std::string_view step,
+                       int error) {
+  std::string line = problem(path, what, step, error);
+  if (readProblems_.size() < kReadProblemsKept && !readProblems_.insert(line).second) return;
+  log_.platform(line);
 }
 
 // A list file that is a link is read and replaced at the file it names; the link stays.
-int Files::target(const std::filesystem::path& path, std::filesystem::path& out) {
+int Files::target(const std::string& path, std::string& out) {
   out = path;
   struct stat st{};
   if (failing(FileOp::Size)) return kInjected;
@@ -144,7 +187,7 @@ int Files::target(const std::filesystem::path& path, std::filesystem::path& out)
   return 0;
 }
 
-int Files::status(const std::filesystem::path& path, Status& out) {
+int Files::status(const std::string& path, Status& out) {
   out = Status{};
   struct stat st{};
   if (failing(FileOp::Size)) return kInjected;
@@ -158,7 +201,7 @@ int Files::status(const std::filesystem::path& path, Status& out) {
   return 0;
 }
 
-int Files::lock(const std::filesystem::path& file) {
+int Files::lock(const std::string& file) {
   if (lockError_) return lockError_;
   const auto dir = folderOf(file);
   if (locks_.contains(dir)) return 0;
@@ -210,40 +253,51 @@ void Files::removeLeftovers(int dirFd, const std::string& prefix) {
   ::closedir(dir);
 }
 
-uint32_t Files::size(const std::filesystem::path& path) {
+uint32_t Files::size(const std::string& path) {
   if (path.empty()) return 0;
-  std::filesystem::path file;
+  std::string file;
   if (int error = target(path, file)) {
     // A link that names no file stands for a missing file; it is never written through.
     if (error == ENOENT) return 0;
-    report(path, "size unknown", fileOpName(FileOp::Size), error);
+    reportRead(path, "size unknown", fileOpName(FileOp::Size), error);
     return FILE_SIZE_UNKNOWN;
   }
   if (int error = lock(file)) return error == ENOENT ? 0 : FILE_SIZE_UNKNOWN;
   Status st;
   if (int error = status(file, st)) {
-    report(path, "size unknown", fileOpName(FileOp::Size), error);
+    reportRead(path, "size unknown", fileOpName(FileOp::Size), error);
     return FILE_SIZE_UNKNOWN;
   }
   if (!st.exists) return 0;
   if (!st.regular || st.size >= FILE_SIZE_UNKNOWN) {
-    report(path, "size unknown", fileOpName(FileOp::Size), st.regular ? EFBIG : EINVAL);
+    reportRead(path, "size unknown", fileOpName(FileOp::Size), st.regular ? EFBIG : EINVAL);
     return FILE_SIZE_UNKNOWN;
   }
+  readProblems_.clear();
   return uint32_t(st.size);
 }
 
-FILE_HANDLE_T Files::open(const std::filesystem::path& path, uint8_t mode) {
+FILE_HANDLE_T Files::open(const std::string& path, uint8_t mode) {
   if (path.empty() || mode > FILE_WRITE_MODE) return FILE_HANDLE_INVALID;
   if (mode == FILE_WRITE_MODE) return openForWriting(path);
-  std::filesystem::path file;
+  std::string file;
   if (target(path, file) != 0 || lock(file) != 0) return FILE_HANDLE_INVALID;
+  // Never blocking: a pipe or device under the list's name would otherwise hang the phone; only
+  // a regular file is read.
   int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
-                                 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                                 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st{};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(fd);
+    fd = -1;
+    errno = error;
+  }
   if (fd < 0) {
-    if (errno != ENOENT) report(path, "not read", fileOpName(FileOp::Open), errno);
+    if (errno != ENOENT) reportRead(path, "not read", fileOpName(FileOp::Open), errno);
     return FILE_HANDLE_INVALID;
   }
+  readProblems_.clear();
   OpenFile open;
   open.fd = fd;
   open.path = path;
@@ -256,12 +310,12 @@ FILE_HANDLE_T Files::open(const std::filesystem::path& path, uint8_t mode) {
 // The new content goes to a temporary file beside the file it replaces: created exclusively
 // under a name nobody can guess (so a planted link or file is never written through), with the
 // old file's mode and owner.
-FILE_HANDLE_T Files::openForWriting(const std::filesystem::path& path) {
+FILE_HANDLE_T Files::openForWriting(const std::string& path) {
   auto refuse = [&](FileOp step, int error) {
     report(path, "not written", fileOpName(step), error);
     return FILE_HANDLE_INVALID;
   };
-  std::filesystem::path file;
+  std::string file;
   if (int error = target(path, file)) return refuse(FileOp::Size, error);
   if (int error = lock(file)) return error == lockError_ ? FILE_HANDLE_INVALID
                                                          : refuse(FileOp::Lock, error);
@@ -272,9 +326,8 @@ FILE_HANDLE_T Files::openForWriting(const std::filesystem::path& path) {
   // it whole.
   if (old.size >= FILE_SIZE_UNKNOWN) return refuse(FileOp::Size, EFBIG);
 
-  std::string temp = (folderOf(file) / (tempPrefix(file) + std::string(kTempRandom, 'X') +
-                                        std::string(kTempTail)))
-                         .string();
+  std::string temp = folderOf(file) + '/' + tempPrefix(file) + std::string(kTempRandom, 'X') +
+                     std::string(kTempTail);
   int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
                                  : ::mkostemps(temp.data(), int(kTempTail.size()), O_CLOEXEC);
   if (fd < 0) return refuse(FileOp::Open, errno);
@@ -328,14 +381,14 @@ uint32_t Files::read(void* buffer, uint64_t bytes, FILE_HANDLE_T handle, uint32_
   done = 0;
   OpenFile* file = find(handle);
   if (failing(FileOp::Read)) {
-    if (file) report(file->path, "not read", fileOpName(FileOp::Read), kInjected);
+    if (file) reportRead(file->path, "not read", fileOpName(FileOp::Read), kInjected);
     return 1;
   }
   if (!file || file->writing || (!buffer && bytes)) return 1;
   auto* out = static_cast<uint8_t*>(buffer);
   const auto [moved, error] =
       moveAll(bytes, [&](uint64_t at) { return ::read(file->fd, out + at, bytes - at); });
-  if (error) report(file->path, "not read", fileOpName(FileOp::Read), error);
+  if (error) reportRead(file->path, "not read", fileOpName(FileOp::Read), error);
   done = uint32_t(moved);
   return moved == bytes ? 0 : 1;
 }
@@ -432,6 +485,7 @@ void Files::abandonAll() {
 void Files::reset() {
   abandonAll();
   swept_.clear();
+  readProblems_.clear();
   next_ = 1;
   for (auto& f : faults_) f.reset();
 }

@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -47,13 +46,13 @@ class Files {
   Files& operator=(const Files&) = delete;
 
   // Units up to 0xFF become that byte, larger units their UTF-8 form.
-  static std::filesystem::path hostPath(const WCHAR* path);
+  static std::string hostPath(const WCHAR* path);
 
   // 0 for a missing file; FILE_SIZE_UNKNOWN when its state cannot be read, the folder's lock
   // cannot be had, or the size does not fit 32 bits. Never 0 for a file that may exist.
-  uint32_t size(const std::filesystem::path& path);
+  uint32_t size(const std::string& path);
   // Mode 0 reads from the start; mode 1 writes a new content. FILE_HANDLE_INVALID on failure.
-  FILE_HANDLE_T open(const std::filesystem::path& path, uint8_t mode);
+  FILE_HANDLE_T open(const std::string& path, uint8_t mode);
   // Both return 0 when every byte was moved; `done` gets the number of bytes moved.
   uint32_t read(void* buffer, uint64_t bytes, FILE_HANDLE_T file, uint32_t& done);
   uint32_t write(const void* data, uint64_t bytes, FILE_HANDLE_T file, uint32_t& done);
@@ -87,7 +86,7 @@ class Files {
     bool writing = false;
     int error = 0;            // the first failure of a write session (errno), 0 while sound
     std::string failedStep;   // and the step that failed
-    std::filesystem::path path, target, temp;
+    std::string path, target, temp;
   };
   struct Status;
   static size_t index(FileOp op) { return static_cast<size_t>(op); }
@@ -95,22 +94,25 @@ class Files {
   OpenFile* find(FILE_HANDLE_T file);
 
   // The file a path stands for: itself, or the file a link names. errno-style result.
-  int target(const std::filesystem::path& path, std::filesystem::path& out);
-  int status(const std::filesystem::path& path, Status& out);
+  int target(const std::string& path, std::string& out);
+  int status(const std::string& path, Status& out);
   // Takes the lock of the file's folder for this change (once); the first time in a run, also
   // removes the temporary files that a killed run left for this file. errno-style result.
-  int lock(const std::filesystem::path& file);
+  int lock(const std::string& file);
   void removeLeftovers(int dirFd, const std::string& name);
-  FILE_HANDLE_T openForWriting(const std::filesystem::path& path);
+  FILE_HANDLE_T openForWriting(const std::string& path);
   void failWrite(OpenFile& file, std::string_view step, int error);
   void syncFolder(const OpenFile& file);
-  void report(const std::filesystem::path& path, std::string_view what, std::string_view step,
+  void report(const std::string& path, std::string_view what, std::string_view step,
               int error);
+  void reportRead(const std::string& path, std::string_view what, std::string_view step,
+                  int error);
 
   DebugLog& log_;
   std::map<FILE_HANDLE_T, OpenFile> open_;
-  std::map<std::filesystem::path, int> locks_;  // folder -> its locked descriptor
-  std::set<std::filesystem::path> swept_;       // folders whose leftovers are gone
+  std::map<std::string, int> locks_;  // folder -> its locked descriptor
+  std::set<std::string> swept_;       // folders whose leftovers are gone
+  std::set<std::string> readProblems_;  // reported since the last read that went well
   int lockError_ = 0;  // a lock this change could not get: the rest of the change is refused
   FILE_HANDLE_T next_ = 1;
   std::array<FailSwitch, kFileOps> faults_{};

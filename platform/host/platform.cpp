@@ -50,7 +50,7 @@ Platform::~Platform() { framework_->reset(); }
 
 void Platform::reset() {
   framework_->reset();  // unloads the image: its open files are abandoned, its blocks freed
-  *display_ = Display{};
+  display_->reset();
   canvas_->reset();
   ahi_->reset();
   files_->reset();

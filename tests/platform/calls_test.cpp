@@ -90,7 +90,7 @@ TEST(Paths, UnitsMapToBytesOrUtf8) {
                         Case{{0x0416, '.'}, "\xD0\x96."}, Case{{0x20AC}, "\xE2\x82\xAC"}}) {
     auto units = c.units;
     units.push_back(0);
-    EXPECT_EQ(Files::hostPath(units.data()).string(), c.path);
+    EXPECT_EQ(Files::hostPath(units.data()), c.path);
   }
 }
 

@@ -196,16 +196,54 @@ TEST(Files, TwoRunsOnOneFolderLoseNoAppend) {
 TEST(Files, LeftoversOfAKilledRunAreRemovedAndNothingElse) {
   Folder f;
   put(f.list, "old");
-  const std::vector<std::string> leftovers = {".BlackList.txt.a1B2c3.tmp", ".BlackList.txt.zzzzzz.tmp"};
+  // Today's names, and the names of earlier versions (process and file number).
+  const std::vector<std::string> leftovers = {".BlackList.txt.a1B2c3.tmp", ".BlackList.txt.zzzzzz.tmp",
+                                              ".BlackList.txt.4242.1.tmp"};
   const std::vector<std::string> others = {".BlackList.txt.tmp", ".Other.txt.a1B2c3.tmp",
                                            ".BlackList.txt.a1B2c3.tmp.keep", "notes.tmp",
-                                           ".BlackList.txt.toolong7.tmp"};
+                                           ".BlackList.txt.toolong7.tmp", ".BlackList.txt.42x.1.tmp",
+                                           ".BlackList.txt..1.tmp", ".BlackList.txt.42.1.2.tmp"};
   for (const auto& name : leftovers) put(f.dir.path() / name, "copy");
   for (const auto& name : others) put(f.dir.path() / name, "mine");
   EXPECT_EQ(f.files.size(f.list), 3u);
   f.files.endChange();
   for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(f.dir.path() / name)) << name;
   for (const auto& name : others) EXPECT_TRUE(fs::exists(f.dir.path() / name)) << name;
+}
+
+// Only a regular file is read: a pipe under the list's name is refused at once instead of waiting
+// for a writer that never comes.
+TEST(Files, APipeIsNotReadAndNothingWaits) {
+  Folder f;
+  ASSERT_EQ(::mkfifo(f.list.c_str(), 0600), 0);
+  EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN);
+  EXPECT_EQ(f.files.open(f.list, 0), FILE_HANDLE_INVALID);
+  EXPECT_THAT(f.lastLine(), HasSubstr("not read: not a regular file (open)"));
+  EXPECT_EQ(f.files.open(f.list, FILE_WRITE_MODE), FILE_HANDLE_INVALID);
+  f.files.endChange();
+}
+
+// A list that cannot be read is read again on every paint: its problem is said once, and again
+// once it came back after a good read.
+TEST(Files, AReadProblemIsSaidOnceWhileItLasts) {
+  Folder f;
+  fs::create_directory(f.list);  // not a regular file
+  for (int paint = 0; paint < 3; ++paint) {
+    EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN);
+    EXPECT_EQ(f.files.open(f.list, 0), FILE_HANDLE_INVALID);
+    f.files.endChange();
+  }
+  ASSERT_EQ(f.log.lines().size(), 2u);
+  EXPECT_THAT(f.log.lines()[0], HasSubstr("size unknown: not a regular file (status)"));
+  EXPECT_THAT(f.log.lines()[1], HasSubstr("not read: not a regular file (open)"));
+  fs::remove(f.list);
+  put(f.list, "+1");
+  EXPECT_EQ(f.files.size(f.list), 2u);
+  f.files.endChange();
+  fs::remove(f.list);
+  fs::create_directory(f.list);
+  EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN);
+  EXPECT_EQ(f.log.lines().size(), 3u);
 }
 
 // Every refused or failed write says so, once, with its cause; a failed flush of the folder

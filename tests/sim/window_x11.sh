@@ -2,11 +2,11 @@
 # The window under a real X server (Xvfb), driven by xdotool as a user would: the zoom held to
 # what the screen holds, the idle window asleep, F12's screenshot named in the title, the red
 # end key on End, the note and R's restart once the program ends, Q quitting, and a paste into
-# the character editor.
+# the character editor. The screenshot folder does not exist yet: F12 makes it.
 # usage: window_x11.sh PHONE WORKDIR
 set -euo pipefail
 phone=$1; work=$2
-rm -rf "$work"; mkdir -p "$work/shots"
+rm -rf "$work"; mkdir -p "$work"
 cd "$work"
 
 fail() { echo "window_x11: $*" >&2; cat "$work/err.txt" >&2 || true; exit 1; }

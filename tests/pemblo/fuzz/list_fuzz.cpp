@@ -9,6 +9,8 @@
 // kMaxActions of them; the input is cut at kMaxInput bytes).
 // LIST_FUZZ_DEBUG=1 in the environment prints the state before every action.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -62,15 +64,14 @@ constexpr int kMaxActions = 32;
 // Records as the user sees them: split at CR, without the LF that follows a separating CR,
 // without the empty piece after a CR that is the file's last byte.
 std::vector<std::string> records(const std::string& bytes) {
-  std::vector<std::string> out(1);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      if (i + 1 == bytes.size()) break;
-      out.emplace_back();
-      if (bytes[i + 1] == '\n') ++i;
-    } else {
-      out.back() += bytes[i];
-    }
+  std::vector<std::string> out;
+  out.reserve(bytes.size() / 8 + 1);
+  size_t at = 0;
+  for (;;) {
+    const size_t cr = bytes.find('\r', at);
+    out.emplace_back(bytes, at, cr == std::string::npos ? std::string::npos : cr - at);
+    if (cr == std::string::npos || cr + 1 == bytes.size()) break;
+    at = cr + 1 + (bytes[cr + 1] == '\n');
   }
   return out;
 }
@@ -156,6 +157,7 @@ class Run {
  public:
   Run(phone::Platform& platform, const fs::path& dir, const uint8_t* data, size_t size)
       : dir_(dir),
+        listPath_((dir / "BlackList.txt").string()),
         data_(data),
         size_(size),
         listSize_(std::min<size_t>(data[0] | (data[1] << 8), size - 2)),
@@ -170,11 +172,7 @@ class Run {
     static PinnedImage pinned;
     pinned.restore();
 #endif
-    fs::remove(dir_ / "BlackList.txt");
-    {
-      std::ofstream out(dir_ / "BlackList.txt", std::ios::binary);
-      out << list;
-    }
+    writeList(list);
     // No canvas, so the program draws nothing: painting every key would take nearly all of
     // the time, and the screens have their own tests. Its paints still read the list.
     platform().canvas().creationFault().failAll(true);
@@ -195,9 +193,34 @@ class Run {
     return phone::testing::symbol<T>(harness_.framework(), name);
   }
   uint32_t selected() { return var<uint8_t>("pg") * 12u + var<uint8_t>("set"); }
-  std::string list() {
-    std::ifstream in(dir_ / "BlackList.txt", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  void writeList(const std::string& bytes) {
+    ::unlink(listPath_.c_str());
+    int fd = ::open(listPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+    ::close(fd);
+  }
+  // The list file as it is now. It is read again only when its status changed: the file layer
+  // replaces it with a new file, and a write in place would move its times.
+  const std::string& list() {
+    struct stat st{};
+    if (::stat(listPath_.c_str(), &st) != 0) st = {};
+    if (st.st_ino == seen_.st_ino && st.st_size == seen_.st_size &&
+        st.st_mtim.tv_sec == seen_.st_mtim.tv_sec && st.st_mtim.tv_nsec == seen_.st_mtim.tv_nsec &&
+        st.st_ctim.tv_sec == seen_.st_ctim.tv_sec && st.st_ctim.tv_nsec == seen_.st_ctim.tv_nsec)
+      return bytes_;
+    seen_ = st;
+    bytes_.clear();
+    if (int fd = ::open(listPath_.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      char chunk[4096];
+      for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes_.append(chunk, size_t(n));
+      ::close(fd);
+    }
+    records_ = records(bytes_);
+    return bytes_;
+  }
+  const std::vector<std::string>& listRecords() {
+    list();
+    return records_;
   }
   // A file fault injected and not yet happened.
   int fired() {
@@ -231,12 +254,18 @@ class Run {
   }
 
   // `faulted`: a fault fired in this step. The count may then have failed, and the program
-  // shows nothing (one record, size 0, the selection kept) until its next paint counts again.
+  // shows nothing (one record, size 0, the selection kept) until its next paint counts again;
+  // keys that paint only the menu or a dialog leave it so.
   void checkState(bool faulted = false) {
-    std::string bytes = list();
-    auto recs = records(bytes);
+    const std::string& bytes = list();
+    const auto& recs = listRecords();
     uint32_t len = var<uint8_t>("len");
-    if (faulted && len == 1 && var<uint32_t>("base_size") == 0) return;
+    const bool blank = len == 1 && var<uint32_t>("base_size") == 0;
+    if ((faulted || blank_) && blank) {
+      blank_ = true;
+      return;
+    }
+    blank_ = false;
     if (len != std::min<size_t>(recs.size(), 255)) fail("count does not match the file", bytes, "");
     if (var<uint32_t>("base_size") != bytes.size()) fail("size does not match the file", bytes, "");
     uint32_t s = selected();
@@ -266,8 +295,8 @@ class Run {
 
   // Runs a change and checks the file against what it must have become.
   void change(Change kind, std::optional<std::u16string> typed, std::string typedBytes) {
-    std::string before = list();
-    auto old = records(before);
+    const std::string before = list();
+    const std::vector<std::string> old = listRecords();
     uint32_t s = selected();
     std::string record = old[s - 1];
     bool pending = armed();
@@ -295,8 +324,8 @@ class Run {
     }
     if (!harness_.running()) fail("the program ended", before, "");
     bool faulted = fired() > firedBefore;
-    std::string after = list();
-    auto now = records(after);
+    const std::string after = list();
+    const std::vector<std::string> now = listRecords();
 
     std::string text = typed ? typedBytes.substr(0, 50) : shown;
     std::vector<std::string> expected = old;
@@ -406,12 +435,17 @@ class Run {
   }
 
   fs::path dir_;
+  std::string listPath_;
+  struct stat seen_{};  // the list file's status when bytes_ and records_ were read
+  std::string bytes_;
+  std::vector<std::string> records_ = records({});
   const uint8_t* data_;
   size_t size_;
   size_t listSize_;
   size_t pos_;
   phone::Harness harness_;
-  uint64_t faultAt_[phone::kFileOps] = {};  // per kind of file operation: the one that fails
+  uint64_t faultAt_[phone::kFileOps] = {};
+  bool blank_ = false;  // the program shows nothing since a fault spoiled its count  // per kind of file operation: the one that fails
 };
 
 // One directory for every input of the process, on a memory file system where there is one:
