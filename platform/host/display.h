@@ -23,6 +23,7 @@ class Display {
     if (!Picture::contains(x, y)) return;
     frame_.set(x, y, colour);
     mirrored_[y] = false;
+    blank_ = false;
     ++written_;
   }
 
@@ -32,6 +33,7 @@ class Display {
   Packed* run(int y, int from, int to) {
     written_ += static_cast<uint64_t>(to - from);
     mirrored_[y] = false;
+    blank_ = false;
     return frame_.row(y) + from;
   }
   const Packed* row(int y) const { return frame_.row(y); }
@@ -44,6 +46,7 @@ class Display {
     if (from >= to || y1 >= y2) return;
     written_ += static_cast<uint64_t>(to - from) * static_cast<uint64_t>(y2 - y1);
     std::fill(mirrored_.begin() + y1, mirrored_.begin() + y2, false);
+    blank_ = false;
     for (int y = y1; y < y2; ++y) raster::fillRun(frame_.row(y) + from, to - from, p);
   }
   // 5-6-5 pixels widened: the copy of a drawing surface onto the display. The display keeps
@@ -55,7 +58,8 @@ class Display {
   // What the screen shows now; screenshots and golden screens read it.
   const Picture& frame() const { return frame_; }
   void clear() {
-    frame_.fill(Rgb{});
+    if (!blank_) frame_.fill(Rgb{});  // a screen nothing was drawn on since is black already
+    blank_ = true;
     mirrored_.fill(false);
   }
   // As switched on, keeping its buffers (a reset runs for every fuzzer input).
@@ -68,6 +72,7 @@ class Display {
   // in pixelsWritten: no drawing call made it.
   void show(const Picture& picture) {
     frame_ = picture;
+    blank_ = false;
     mirrored_.fill(false);
   }
 
@@ -81,6 +86,7 @@ class Display {
  private:
   Picture frame_;
   bool backlight_ = true;
+  bool blank_ = true;  // all black, as after clear(): nothing was drawn since
   uint64_t written_ = 0;
   // Row y of the frame is exactly mirror_'s row y widened while mirrored_[y].
   std::vector<uint16_t> mirror_ = std::vector<uint16_t>(size_t(kWidth) * kHeight);
@@ -119,6 +125,7 @@ inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
     while (last - 4 >= first && same4(last - 4)) last -= 4;
   }
   Packed* out = frame_.row(y);
+  blank_ = false;
   // Bit replication in plain arithmetic, which the vectorizer widens eight pixels at a time.
   for (int x = first; x < last; ++x) out[x] = widenPacked(pixels[x - from]);
   // A row given whole is mirrored from now on; a part keeps a mirrored row mirrored.

@@ -4,6 +4,7 @@
 // both surfaces as source and destination, far-away line ends, glyphs of every size.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -304,6 +305,27 @@ TEST_F(PixelRules, TheCopyRewritesRowsDrawnOnSinceTheLastCopy) {
   EXPECT_EQ(ahi.bitBlt(ctx, part, {12, 10}), reference.bitBlt(c, part, {12, 10}));
   expectSame("part of a row", 4);
   flush("the whole screen again", 5);
+}
+
+// Clearing skips a screen nothing was drawn on since: every way of drawing must count.
+TEST(DisplayClear, EveryKindOfDrawingIsClearedAway) {
+  const uint16_t row[Display::kWidth] = {0xFFFF, 0xF800, 0x07E0};
+  Picture white;
+  white.fill(Rgb{255, 255, 255});
+  const std::function<void(Display&)> draws[] = {
+      [](Display& d) { d.set(3, 4, Rgb{1, 2, 3}); },
+      [](Display& d) { d.fill(5, 0, 9, Rgb{9, 9, 9}); },
+      [](Display& d) { d.fillBox(2, 2, 30, 40, 0x00FFFFFF); },
+      [&](Display& d) { d.show565(7, 0, Display::kWidth, row); },
+      [&](Display& d) { d.show(white); },
+  };
+  for (size_t i = 0; i < std::size(draws); ++i) {
+    Display display;
+    display.clear();
+    draws[i](display);
+    display.clear();
+    EXPECT_TRUE(display.frame() == Picture()) << "drawing " << i;
+  }
 }
 
 TEST(Widening, TheTablesWidenEveryColourAsBitReplicationDoes) {
