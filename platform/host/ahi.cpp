@@ -12,29 +12,6 @@ namespace phone {
 
 namespace {
 
-// A ternary raster operation with its brush fixed, as four masks: bit b of the result for
-// source bit s and destination bit d is bit b of mask[s << 1 | d]. (Bit i of the operation is
-// the result for brush, source and destination bits (P << 2 | S << 1 | D) == i.) The masks
-// apply the operation to all 16 bits at once, with no per-bit loop.
-class Rop {
- public:
-  Rop(uint32_t rop, uint16_t brush) {
-    for (int j = 0; j < 4; ++j)
-      mask_[j] = uint16_t((rop >> (j + 4) & 1 ? brush : 0) | (rop >> j & 1 ? ~brush : 0));
-  }
-  uint16_t operator()(uint16_t s, uint16_t d) const {
-    return uint16_t((mask_[3] & s & d) | (mask_[2] & s & ~d) | (mask_[1] & ~s & d) |
-                    (mask_[0] & ~s & ~d));
-  }
-  // True when the result for source s is the same whatever the destination: (*this)(s, 0).
-  bool ignoresDest(uint16_t s) const {
-    return (((mask_[3] ^ mask_[2]) & s) | ((mask_[1] ^ mask_[0]) & uint16_t(~s))) == 0;
-  }
-
- private:
-  uint16_t mask_[4];
-};
-
 bool ropReadsSource(uint32_t rop) { return ((rop >> 2 ^ rop) & 0x33) != 0; }
 
 const raster::Box kScreen{0, 0, Ahi::kWidth, Ahi::kHeight};
@@ -105,7 +82,7 @@ class DisplayTarget {
 
 // A run of a row [from, to) with the operation for source s.
 template <class Target>
-void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint16_t s) {
+void paintRun(Target& t, long y, long from, long to, const raster::Rop& rop, uint16_t s) {
   if (to - from == 1) {  // a vertical line's pixel, or a slanting line's
     t.put(from, y, rop(s, t.get(from, y)));
     return;
@@ -121,8 +98,8 @@ void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint16_t s)
 // gives the same whatever the destination (most drawing), else pixel by pixel.
 class BrushRuns {
  public:
-  BrushRuns(uint32_t rop, uint16_t brush)
-      : rop_(rop, brush), brush_(brush), plain_(rop_.ignoresDest(brush)), value_(rop_(brush, 0)) {}
+  BrushRuns(const raster::Rop& rop, uint16_t brush)
+      : rop_(rop), brush_(brush), plain_(rop.ignoresDest(brush)), value_(rop(brush, 0)) {}
   template <class Target>
   void operator()(Target& t, long y, long from, long to) const {
     if (plain_) t.fill(y, from, to, value_);
@@ -130,7 +107,7 @@ class BrushRuns {
   }
 
  private:
-  Rop rop_;
+  const raster::Rop& rop_;
   uint16_t brush_;
   bool plain_;
   uint16_t value_;
@@ -138,7 +115,7 @@ class BrushRuns {
 
 // A run of a row [from, to) with the operation on source pixels src[0 .. to - from).
 template <class Target>
-void paintRun(Target& t, long y, long from, long to, const Rop& rop, uint32_t code,
+void paintRun(Target& t, long y, long from, long to, const raster::Rop& rop, uint32_t code,
               const uint16_t* src) {
   if ((code & 0xFF) == (AHIROP_SRCCOPY & 0xFF)) {
     t.copy(y, from, to, src);
@@ -181,6 +158,15 @@ void Ahi::reset() {
   drawn_ = false;
 }
 
+const raster::Rop& Ahi::rop(const Context& c) {
+  if (c.rop != ropKey_ || c.brush != brushKey_) {
+    rop_ = raster::Rop(c.rop, c.brush);
+    ropKey_ = c.rop;
+    brushKey_ = c.brush;
+  }
+  return rop_;
+}
+
 uint32_t Ahi::deviceContext(uint32_t device) {
   if (device != 0) return 0;
   if (!context_) context_ = Context{};
@@ -208,7 +194,7 @@ bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
   if (!c) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
   // Shapes have no source: the brush stands in for it, so a source copy draws the brush too.
-  const BrushRuns paint(c->rop, c->brush);
+  const BrushRuns paint(rop(*c), c->brush);
   return onTarget(c->dst, [&](auto& t) {
     auto run = [&](long y, long from, long to) { paint(t, y, from, to); };
     if (points.size() == 1) raster::lineRuns(points[0].x, points[0].y, points[0].x, points[0].y, area, run);
@@ -249,7 +235,7 @@ bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
   const Context* c = context(ctx);
   if (!c) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  const BrushRuns paint(c->rop, c->brush);
+  const BrushRuns paint(rop(*c), c->brush);
   return onTarget(c->dst, [&](auto& t) {
     for (const AHIRECT_T& r : rects) {
       const raster::Box b = box(r).cut(area);
@@ -268,7 +254,7 @@ bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
   raster::Box area = box(to).cut(c->clipDst ? kScreen.cut(*c->clipDst) : kScreen);
   if (area.empty()) return true;
   const long dx = long(from.x) - to.x1, dy = long(from.y) - to.y1;
-  const Rop rop(c->rop, c->brush);
+  const raster::Rop& rop = this->rop(*c);
   if (!readsSource) {
     onTarget(c->dst, [&](auto& t) {
       for (long y = area.y1; y < area.y2; ++y) paintRun(t, y, area.x1, area.x2, rop, 0);
@@ -306,7 +292,7 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const Context* c = context(ctx);
   if (!c) return false;
   const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  const Rop rop(c->rop, c->brush);
+  const raster::Rop& rop = this->rop(*c);
   const uint16_t s = c->foreground;
   const bool plain = rop.ignoresDest(s);
   const uint16_t value = rop(s, 0);
@@ -338,8 +324,12 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
             // A glyph of up to eight columns inside the row (the fonts' glyphs): each row is
             // one byte of the mask, its eight pixels blended at once.
             if (plain && ch.width <= 8 && cellX >= 0 && cellX + 8 <= kWidth) {
+              // Blank rows above and below the ink cost nothing: the rows from the first
+              // with a bit on, while any bit is left.
               uint64_t rows = glyph << (rowFrom * ch.width);
-              for (long row = rowFrom; row < rowTo; ++row, rows <<= ch.width)
+              const long blank = rows ? std::countl_zero(rows) / ch.width : 0;
+              rows <<= blank * ch.width;
+              for (long row = rowFrom + blank; rows && row < rowTo; ++row, rows <<= ch.width)
                 if (const unsigned byte = unsigned((rows & cols) >> 56))
                   t.blend8(cellX, at.y + row, kLaneMasks.lanes[byte], values);
               blended = true;

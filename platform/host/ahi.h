@@ -67,10 +67,16 @@ class Ahi {
  private:
   template <class Draw>
   bool onTarget(uint32_t surface, Draw&& draw);
+  // The context's operation with its brush fixed, made again only when they change: a
+  // program draws long runs with one context.
+  const raster::Rop& rop(const Context& c);
 
   Display& display_;
   std::optional<Context> context_;  // the device's one context, once asked for
   std::vector<uint16_t> drawing_;
+  raster::Rop rop_{kRopSource, 0};
+  uint32_t ropKey_ = kRopSource;
+  uint16_t brushKey_ = 0;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
 };
 

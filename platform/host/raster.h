@@ -18,6 +18,29 @@ struct Box {
   }
 };
 
+// A ternary raster operation with its brush fixed, as four masks: bit b of the result for
+// source bit s and destination bit d is bit b of mask[s << 1 | d]. (Bit i of the operation is
+// the result for brush, source and destination bits (P << 2 | S << 1 | D) == i.) The masks
+// apply the operation to all 16 bits at once, with no per-bit loop.
+class Rop {
+ public:
+  Rop(uint32_t rop, uint16_t brush) {
+    for (int j = 0; j < 4; ++j)
+      mask_[j] = uint16_t((rop >> (j + 4) & 1 ? brush : 0) | (rop >> j & 1 ? ~brush : 0));
+  }
+  uint16_t operator()(uint16_t s, uint16_t d) const {
+    return uint16_t((mask_[3] & s & d) | (mask_[2] & s & ~d) | (mask_[1] & ~s & d) |
+                    (mask_[0] & ~s & ~d));
+  }
+  // True when the result for source s is the same whatever the destination: (*this)(s, 0).
+  bool ignoresDest(uint16_t s) const {
+    return (((mask_[3] ^ mask_[2]) & s) | ((mask_[1] ^ mask_[0]) & uint16_t(~s))) == 0;
+  }
+
+ private:
+  uint16_t mask_[4];
+};
+
 // n copies of a pixel (16 or 32 bits) from out on, 16 bytes a store: row fills are most of
 // what a screen costs, and the compiler's own fill goes a pixel at a time. A run of at least
 // 16 bytes ends with one store that overlaps the one before, so no pixel-by-pixel tail.
