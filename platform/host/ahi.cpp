@@ -33,20 +33,21 @@ class DrawingTarget {
   void copy(long y, long from, long to, const uint16_t* src) {
     std::memcpy(pixels_ + y * Ahi::kWidth + from, src, sizeof(uint16_t) * (to - from));
   }
-  // Pixels x to x + 7 of row y: those whose lane is set in `lanes` become the lanes of
-  // `values`, the others stay (the eight must lie inside the row).
-  void blend8(long x, long y, const uint64_t (&lanes)[2], uint64_t values) {
-    uint16_t* out = pixels_ + y * Ahi::kWidth + x;
-    uint64_t w[2];
-    std::memcpy(w, out, sizeof w);
-    w[0] = (w[0] & ~lanes[0]) | (values & lanes[0]);
-    w[1] = (w[1] & ~lanes[1]) | (values & lanes[1]);
-    std::memcpy(out, w, sizeof w);
-  }
+  uint16_t* at(long x, long y) { return pixels_ + y * Ahi::kWidth + x; }
 
  private:
   uint16_t* pixels_;
 };
+
+// Eight pixels from `out` on: those whose lane is set in `lanes` become the lanes of `values`,
+// the others stay.
+inline void blend8(uint16_t* out, const uint64_t (&lanes)[2], uint64_t values) {
+  uint64_t w[2];
+  std::memcpy(w, out, sizeof w);
+  w[0] = (w[0] & ~lanes[0]) | (values & lanes[0]);
+  w[1] = (w[1] & ~lanes[1]) | (values & lanes[1]);
+  std::memcpy(out, w, sizeof w);
+}
 
 // For each byte of a row mask (bit 7: the leftmost of eight pixels), the 16-bit lanes of the
 // pixels it sets, as two words in the host's byte order: a glyph row is painted eight pixels
@@ -326,12 +327,19 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
             if (plain && ch.width <= 8 && cellX >= 0 && cellX + 8 <= kWidth) {
               // Blank rows above and below the ink cost nothing: the rows from the first
               // with a bit on, while any bit is left.
-              uint64_t rows = glyph << (rowFrom * ch.width);
-              const long blank = rows ? std::countl_zero(rows) / ch.width : 0;
-              rows <<= blank * ch.width;
-              for (long row = rowFrom + blank; rows && row < rowTo; ++row, rows <<= ch.width)
-                if (const unsigned byte = unsigned((rows & cols) >> 56))
-                  t.blend8(cellX, at.y + row, kLaneMasks.lanes[byte], values);
+              // (Locals only in the loop: the pixel stores could alias anything in memory.)
+              const long width = ch.width;
+              uint64_t rows = glyph << (rowFrom * width);
+              const long blank = rows ? std::countl_zero(rows) / width : 0;
+              rows <<= blank * width;
+              const uint64_t ink = values, inCols = cols;
+              uint16_t* out = t.at(cellX, at.y + rowFrom + blank);
+              for (long left = rowTo - rowFrom - blank; rows && left > 0; --left) {
+                if (const unsigned byte = unsigned((rows & inCols) >> 56))
+                  blend8(out, kLaneMasks.lanes[byte], ink);
+                rows <<= width;
+                out += kWidth;
+              }
               blended = true;
             }
           }
