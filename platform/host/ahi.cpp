@@ -289,70 +289,96 @@ bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
   return true;
 }
 
+namespace {
+
+// How a glyph is painted: the clip, the operation and the text colour through it.
+struct GlyphInk {
+  raster::Box area;
+  const raster::Rop& rop;
+  uint16_t s;      // the text colour, the operation's source
+  bool plain;      // the operation gives `value` whatever the destination
+  uint16_t value;
+};
+
+// A glyph of up to eight columns, at most 64 cells, its cell's eight columns inside the row
+// (the fonts' glyphs), in a plain operation on the drawing surface: each row is one byte of
+// the mask, its eight pixels blended at once. Blank rows above and below the ink cost nothing.
+void paintSmallGlyph(DrawingTarget& t, const AHICHAR_T& ch, long cellX, long y,
+                     const GlyphInk& ink) {
+  const long width = ch.width, cells = width * ch.height;
+  const long colFrom = std::max(0L, ink.area.x1 - cellX);
+  const long colTo = std::min(width, ink.area.x2 - cellX);
+  const long rowFrom = std::max(0L, ink.area.y1 - y);
+  const long rowTo = std::min(long(ch.height), ink.area.y2 - y);
+  if (colFrom >= colTo || rowFrom >= rowTo) return;
+  const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
+  uint64_t rows = bitsAt64(ch.bits, int(cells)) << (rowFrom * width);
+  if (!rows) return;
+  const long blank = std::countl_zero(rows) / width;
+  rows <<= blank * width;
+  const uint64_t values = ink.value * 0x0001000100010001;  // in every 16-bit lane
+  uint16_t* out = t.at(cellX, y + rowFrom + blank);
+  for (long left = rowTo - rowFrom - blank; rows && left > 0; --left) {
+    if (const unsigned byte = unsigned((rows & cols) >> 56))
+      blend8(out, kLaneMasks.lanes[byte], values);
+    rows <<= width;
+    out += Ahi::kWidth;
+  }
+}
+
+// Any glyph on either surface in any operation: pixel (col, row) is bit width * row + col of
+// the stream, most significant bit first; each row's bits are taken as a mask (at most 56
+// columns at a time), cut to the clip, and only its 1 bits are painted.
+template <class Target>
+[[gnu::noinline]] void paintGlyph(Target& t, const AHICHAR_T& ch, long cellX, long y,
+                                  const GlyphInk& ink) {
+  const long colFrom = std::max(0L, ink.area.x1 - cellX);
+  const long colTo = std::min(long(ch.width), ink.area.x2 - cellX);
+  const long rowFrom = std::max(0L, ink.area.y1 - y);
+  const long rowTo = std::min(long(ch.height), ink.area.y2 - y);
+  if (!ch.bits || colFrom >= colTo || rowFrom >= rowTo) return;
+  auto paint = [&](uint64_t mask, long x0, long py) {
+    for (; mask; mask &= mask - 1) {
+      const long x = x0 + 63 - std::countr_zero(mask);
+      if (ink.plain) t.put(x, py, ink.value); else t.put(x, py, ink.rop(ink.s, t.get(x, py)));
+    }
+  };
+  const long cells = long(ch.width) * ch.height;
+  if (cells <= 64) {
+    // A small glyph is read once: its rows are slices of one word.
+    const uint64_t glyph = bitsAt64(ch.bits, int(cells));
+    const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
+    for (long row = rowFrom; row < rowTo; ++row)
+      paint((glyph << (row * ch.width)) & cols, cellX, y + row);
+  } else {
+    for (long row = rowFrom; row < rowTo; ++row)
+      for (long col = colFrom; col < colTo; col += 56)
+        paint(bitsAt(ch.bits, row * ch.width + col, int(std::min(56L, colTo - col))),
+              cellX + col, y + row);
+  }
+}
+
+}  // namespace
+
 bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const Context* c = context(ctx);
   if (!c) return false;
-  const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
   const raster::Rop& rop = this->rop(*c);
   const uint16_t s = c->foreground;
-  const bool plain = rop.ignoresDest(s);
-  const uint16_t value = rop(s, 0);
-  const uint64_t values = value * 0x0001000100010001;  // in every 16-bit lane
+  const GlyphInk ink{c->clipDst ? kScreen.cut(*c->clipDst) : kScreen, rop, s,
+                     rop.ignoresDest(s), rop(s, 0)};
   return onTarget(c->dst, [&](auto& t) {
     long cellX = at.x;
     for (const AHICHAR_T& ch : chars) {
-      // Pixel (col, row) is bit width * row + col of the stream, most significant bit first:
-      // each row's bits are taken as a mask (at most 56 columns at a time), cut to the clip,
-      // and only its 1 bits are painted.
-      const long colFrom = std::max(0L, area.x1 - cellX);
-      const long colTo = std::min(long(ch.width), area.x2 - cellX);
-      const long rowFrom = std::max(0L, area.y1 - at.y);
-      const long rowTo = std::min(long(ch.height), area.y2 - at.y);
-      if (ch.bits && colFrom < colTo && rowFrom < rowTo) {
-        auto paint = [&](uint64_t mask, long x0, long y) {
-          for (; mask; mask &= mask - 1) {
-            const long x = x0 + 63 - std::countr_zero(mask);
-            if (plain) t.put(x, y, value); else t.put(x, y, rop(s, t.get(x, y)));
-          }
-        };
-        const long cells = long(ch.width) * ch.height;
-        if (cells <= 64) {
-          // A small glyph (the fonts' are) is read once: its rows are slices of one word.
-          const uint64_t glyph = bitsAt64(ch.bits, int(cells));
-          const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
-          bool blended = false;
-          if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
-            // A glyph of up to eight columns inside the row (the fonts' glyphs): each row is
-            // one byte of the mask, its eight pixels blended at once.
-            if (plain && ch.width <= 8 && cellX >= 0 && cellX + 8 <= kWidth) {
-              // Blank rows above and below the ink cost nothing: the rows from the first
-              // with a bit on, while any bit is left.
-              // (Locals only in the loop: the pixel stores could alias anything in memory.)
-              const long width = ch.width;
-              uint64_t rows = glyph << (rowFrom * width);
-              const long blank = rows ? std::countl_zero(rows) / width : 0;
-              rows <<= blank * width;
-              const uint64_t ink = values, inCols = cols;
-              uint16_t* out = t.at(cellX, at.y + rowFrom + blank);
-              for (long left = rowTo - rowFrom - blank; rows && left > 0; --left) {
-                if (const unsigned byte = unsigned((rows & inCols) >> 56))
-                  blend8(out, kLaneMasks.lanes[byte], ink);
-                rows <<= width;
-                out += kWidth;
-              }
-              blended = true;
-            }
-          }
-          if (!blended)
-            for (long row = rowFrom; row < rowTo; ++row)
-              paint((glyph << (row * ch.width)) & cols, cellX, at.y + row);
-        } else {
-          for (long row = rowFrom; row < rowTo; ++row)
-            for (long col = colFrom; col < colTo; col += 56)
-              paint(bitsAt(ch.bits, row * ch.width + col, int(std::min(56L, colTo - col))),
-                    cellX + col, at.y + row);
+      bool painted = false;
+      if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
+        if (ink.plain && ch.bits && ch.width <= 8 && ch.width * ch.height <= 64 && cellX >= 0 &&
+            cellX + 8 <= kWidth) {
+          paintSmallGlyph(t, ch, cellX, at.y, ink);
+          painted = true;
         }
       }
+      if (!painted) paintGlyph(t, ch, cellX, at.y, ink);
       cellX += ch.step;
     }
   });
