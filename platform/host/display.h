@@ -108,6 +108,18 @@ struct WidenTables {
 inline constexpr WidenTables kWiden;
 }  // namespace detail
 
+// widenPacked on a run of pixels, in masks and shifts of whole words that the vectorizer
+// does four or eight pixels at a time: each 8-bit channel is the 5 or 6 bits followed by their
+// top bits again.
+inline void widenRun(const uint16_t* in, Packed* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    const Packed c = in[i];
+    out[i] = (c & 0xF800) << 8 | (c & 0xE000) << 3 |  // red
+             (c & 0x07E0) << 5 | (c & 0x0600) >> 1 |  // green
+             (c & 0x001F) << 3 | (c >> 2 & 0x0007);   // blue
+  }
+}
+
 // widenPacked through the tables.
 inline Packed widenByTable(uint16_t c) { return detail::kWiden.high[c >> 8] | detail::kWiden.low[c & 0xFF]; }
 
@@ -126,8 +138,7 @@ inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
   }
   Packed* out = frame_.row(y);
   blank_ = false;
-  // Bit replication in plain arithmetic, which the vectorizer widens eight pixels at a time.
-  for (int x = first; x < last; ++x) out[x] = widenPacked(pixels[x - from]);
+  widenRun(pixels + (first - from), out + first, last - first);
   // A row given whole is mirrored from now on; a part keeps a mirrored row mirrored.
   if (mirrored_[y] || (from == 0 && to == kWidth)) {
     std::memcpy(mirror + first, pixels + (first - from), sizeof(uint16_t) * size_t(last - first));

@@ -328,9 +328,14 @@ TEST(DisplayClear, EveryKindOfDrawingIsClearedAway) {
   }
 }
 
-TEST(Widening, TheTablesWidenEveryColourAsBitReplicationDoes) {
+TEST(Widening, TheTablesAndRunsWidenEveryColourAsBitReplicationDoes) {
+  std::vector<uint16_t> all(0x10000);
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) all[c] = uint16_t(c);
+  std::vector<Packed> runs(all.size());
+  widenRun(all.data(), runs.data(), int(all.size()));
   for (uint32_t c = 0; c <= 0xFFFF; ++c) {
     ASSERT_EQ(unpackRgb(widenByTable(uint16_t(c))), widen565(uint16_t(c))) << c;
+    ASSERT_EQ(unpackRgb(runs[c]), widen565(uint16_t(c))) << c;
     ASSERT_EQ(narrowPacked(widenByTable(uint16_t(c))), c) << c;
   }
 }
