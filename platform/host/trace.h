@@ -83,7 +83,8 @@ class Trace {
   }
   // A call whose arguments take work to show (texts, data): `args()` makes them, only while
   // the trace records, so that a trace that is off costs nothing. The recording is out of
-  // line, so that a caller on a drawing path keeps a call's cost to the check.
+  // line, so that a caller on a drawing path keeps a call's cost to the check (and, with a
+  // lambda that copies its few numbers, puts nothing in memory for it).
   template <class F>
     requires std::invocable<F&>
   void record(std::string_view name, F&& args) {
@@ -97,7 +98,7 @@ class Trace {
  private:
   void add(TraceCall call);
   template <class F>
-  [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, F& args) {
+  [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, F args) {
     add({std::string(name), args()});
   }
 

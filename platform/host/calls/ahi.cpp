@@ -23,9 +23,9 @@ std::optional<phone::raster::Box> clipOf(const AHIRECT_T* r) {
 
 void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
   if (r)
-    trace().record(name, [&] { return TraceArgs{hex(ctx), r->x1, r->y1, r->x2, r->y2}; });
+    trace().record(name, [=] { return TraceArgs{hex(ctx), r->x1, r->y1, r->x2, r->y2}; });
   else
-    trace().record(name, [&] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
+    trace().record(name, [=] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
 }
 
 }  // namespace
@@ -33,26 +33,26 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
 extern "C" {
 
 AHIDEVCONTEXT_T DAL_GetDeviceContext(UINT32 device) {
-  trace().record("DAL_GetDeviceContext", [&] { return TraceArgs{hex(device)}; });
+  trace().record("DAL_GetDeviceContext", [=] { return TraceArgs{hex(device)}; });
   return ahi().deviceContext(device);
 }
 
 AHISURFACE_T DAL_GetDrawingSurface(UINT32 device) {
-  trace().record("DAL_GetDrawingSurface", [&] { return TraceArgs{hex(device)}; });
+  trace().record("DAL_GetDrawingSurface", [=] { return TraceArgs{hex(device)}; });
   return ahi().drawingSurface(device);
 }
 
 UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
   const bool ok = ahi().context(ctx) && surface;
   if (ok) *surface = phone::Ahi::kDisplaySurface;
-  trace().record("AhiDispSurfGet", [&] {
+  trace().record("AhiDispSurfGet", [=] {
     return TraceArgs{hex(ctx), ok ? hex(phone::Ahi::kDisplaySurface) : phone::TraceArg::null()};
   });
   return result(ok);
 }
 
 UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  trace().record("AhiDrawSurfDstSet", [&] {
+  trace().record("AhiDrawSurfDstSet", [=] {
     return TraceArgs{hex(ctx), hex(surface), hex(flags)};
   });
   auto* c = ahi().context(ctx);
@@ -62,7 +62,7 @@ UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags
 }
 
 UINT32 AhiDrawSurfSrcSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  trace().record("AhiDrawSurfSrcSet", [&] {
+  trace().record("AhiDrawSurfSrcSet", [=] {
     return TraceArgs{hex(ctx), hex(surface), hex(flags)};
   });
   auto* c = ahi().context(ctx);
@@ -88,7 +88,7 @@ UINT32 AhiDrawClipSrcSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
 }
 
 UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
-  trace().record("AhiDrawRopSet", [&] { return TraceArgs{hex(ctx), hex(rop)}; });
+  trace().record("AhiDrawRopSet", [=] { return TraceArgs{hex(ctx), hex(rop)}; });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->rop = rop;
@@ -98,14 +98,14 @@ UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
 UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 bk_colour,
                        UINT32 flags) {
   // The brush is always solid in the brush colour; a pattern is not drawn.
-  trace().record("AhiDrawBrushSet", [&] {
+  trace().record("AhiDrawBrushSet", [=] {
     return TraceArgs{hex(ctx), pointer(pattern), pointer(offset), hex(bk_colour), hex(flags)};
   });
   return result(ahi().context(ctx) != nullptr);
 }
 
 UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  trace().record("AhiDrawBrushFgColorSet", [&] { return TraceArgs{hex(ctx), hex(colour)}; });
+  trace().record("AhiDrawBrushFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->brush = static_cast<uint16_t>(colour);
@@ -113,7 +113,7 @@ UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
 }
 
 UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  trace().record("AhiDrawFgColorSet", [&] { return TraceArgs{hex(ctx), hex(colour)}; });
+  trace().record("AhiDrawFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
   auto* c = ahi().context(ctx);
   if (!c) return 1;
   c->foreground = static_cast<uint16_t>(colour);
@@ -122,7 +122,7 @@ UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
 
 UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
   if (!points) count = 0;
-  trace().record("AhiDrawLines", [&] {
+  trace().record("AhiDrawLines", [=] {
     TraceArgs args{hex(ctx)};
     for (UINT32 i = 0; i < count; ++i) args.insert(args.end(), {points[i].x, points[i].y});
     args.insert(args.end(), {count, hex(flags)});
@@ -133,7 +133,7 @@ UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT3
 
 UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 flags) {
   if (!rects) count = 0;
-  trace().record("AhiDrawSpans", [&] {
+  trace().record("AhiDrawSpans", [=] {
     TraceArgs args{hex(ctx)};
     for (UINT32 i = 0; i < count; ++i)
       args.insert(args.end(), {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
@@ -145,10 +145,10 @@ UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 
 
 UINT32 AhiDrawBitBlt(AHIDEVCONTEXT_T ctx, AHIRECT_T* dst_rect, AHIPOINT_T* src_point) {
   if (!dst_rect || !src_point) {
-    trace().record("AhiDrawBitBlt", [&] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
+    trace().record("AhiDrawBitBlt", [=] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
     return 1;
   }
-  trace().record("AhiDrawBitBlt", [&] {
+  trace().record("AhiDrawBitBlt", [=] {
     return TraceArgs{hex(ctx),     dst_rect->x1, dst_rect->y1, dst_rect->x2,
                      dst_rect->y2, src_point->x, src_point->y};
   });
@@ -158,7 +158,7 @@ UINT32 AhiDrawBitBlt(AHIDEVCONTEXT_T ctx, AHIRECT_T* dst_rect, AHIPOINT_T* src_p
 UINT32 AhiDrawChar(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars, UINT32 count,
                    UINT32 flags) {
   if (!chars) count = 0;
-  trace().record("AhiDrawChar", [&] {
+  trace().record("AhiDrawChar", [=] {
     return TraceArgs{hex(ctx), point.x, point.y, count, hex(flags)};
   });
   return result(ahi().chars(ctx, point, {chars, count}));
