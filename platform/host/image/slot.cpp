@@ -14,6 +14,7 @@ void ImageSlot::load(std::unique_ptr<Image> image) {
   dropSpare();
   lent_.clear();  // blocks of the image that goes: it frees them
   image_ = std::move(image);
+  hostMemory_ = !image_ || dynamic_cast<NativeImage*>(image_.get());
 }
 
 Address ImageSlot::allocate(uint32_t size) {

@@ -35,7 +35,10 @@ class ImageSlot final : public Storage {
 
   Address allocate(uint32_t size) override;
   void release(Address block) override;
-  std::span<uint8_t> bytes(Address at, size_t size) override { return storage().bytes(at, size); }
+  std::span<uint8_t> bytes(Address at, size_t size) override {
+    // Native memory is the host's: its bytes are at the address itself.
+    return hostMemory_ ? native_.bytes(at, size) : storage().bytes(at, size);
+  }
 
  private:
   // Size classes of kClassBytes steps up to kClasses * kClassBytes bytes; larger blocks always
@@ -51,6 +54,7 @@ class ImageSlot final : public Storage {
 
   Reuse reuse_;
   std::unique_ptr<Image> image_;
+  bool hostMemory_ = true;  // no image, or one whose addresses are host pointers
   NativeStorage native_;
   // Pooled blocks in use, in the order they were taken (programs mostly give back the latest
   // first), and blocks given back, by size class.
