@@ -300,25 +300,33 @@ struct GlyphInk {
   uint16_t value;
 };
 
+// The columns and rows of a glyph's cell at (cellX, y) inside the clip.
+struct CellCut {
+  long colFrom, colTo, rowFrom, rowTo;
+  CellCut(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area)
+      : colFrom(std::max(0L, area.x1 - cellX)),
+        colTo(std::min(long(ch.width), area.x2 - cellX)),
+        rowFrom(std::max(0L, area.y1 - y)),
+        rowTo(std::min(long(ch.height), area.y2 - y)) {}
+  bool empty() const { return colFrom >= colTo || rowFrom >= rowTo; }
+};
+
 // A glyph of up to eight columns, at most 64 cells, its cell's eight columns inside the row
 // (the fonts' glyphs), in a plain operation on the drawing surface: each row is one byte of
 // the mask, its eight pixels blended at once. Blank rows above and below the ink cost nothing.
 void paintSmallGlyph(DrawingTarget& t, const AHICHAR_T& ch, long cellX, long y,
                      const GlyphInk& ink) {
-  const long width = ch.width, cells = width * ch.height;
-  const long colFrom = std::max(0L, ink.area.x1 - cellX);
-  const long colTo = std::min(width, ink.area.x2 - cellX);
-  const long rowFrom = std::max(0L, ink.area.y1 - y);
-  const long rowTo = std::min(long(ch.height), ink.area.y2 - y);
-  if (colFrom >= colTo || rowFrom >= rowTo) return;
-  const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
-  uint64_t rows = bitsAt64(ch.bits, int(cells)) << (rowFrom * width);
+  const CellCut cut(ch, cellX, y, ink.area);
+  if (cut.empty()) return;
+  const long width = ch.width;
+  const uint64_t cols = topBits(cut.colTo) & ~topBits(cut.colFrom);
+  uint64_t rows = bitsAt64(ch.bits, int(width * ch.height)) << (cut.rowFrom * width);
   if (!rows) return;
   const long blank = std::countl_zero(rows) / width;
   rows <<= blank * width;
   const uint64_t values = ink.value * 0x0001000100010001;  // in every 16-bit lane
-  uint16_t* out = t.at(cellX, y + rowFrom + blank);
-  for (long left = rowTo - rowFrom - blank; rows && left > 0; --left) {
+  uint16_t* out = t.at(cellX, y + cut.rowFrom + blank);
+  for (long left = cut.rowTo - cut.rowFrom - blank; rows && left > 0; --left) {
     if (const unsigned byte = unsigned((rows & cols) >> 56))
       blend8(out, kLaneMasks.lanes[byte], values);
     rows <<= width;
@@ -332,11 +340,9 @@ void paintSmallGlyph(DrawingTarget& t, const AHICHAR_T& ch, long cellX, long y,
 template <class Target>
 [[gnu::noinline]] void paintGlyph(Target& t, const AHICHAR_T& ch, long cellX, long y,
                                   const GlyphInk& ink) {
-  const long colFrom = std::max(0L, ink.area.x1 - cellX);
-  const long colTo = std::min(long(ch.width), ink.area.x2 - cellX);
-  const long rowFrom = std::max(0L, ink.area.y1 - y);
-  const long rowTo = std::min(long(ch.height), ink.area.y2 - y);
-  if (!ch.bits || colFrom >= colTo || rowFrom >= rowTo) return;
+  const CellCut cut(ch, cellX, y, ink.area);
+  if (!ch.bits || cut.empty()) return;
+  const auto [colFrom, colTo, rowFrom, rowTo] = cut;
   auto paint = [&](uint64_t mask, long x0, long py) {
     for (; mask; mask &= mask - 1) {
       const long x = x0 + 63 - std::countr_zero(mask);
