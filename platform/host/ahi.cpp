@@ -324,7 +324,7 @@ void paintSmallGlyph(DrawingTarget& t, const AHICHAR_T& ch, long cellX, long y,
   if (!rows) return;
   const long blank = std::countl_zero(rows) / width;
   rows <<= blank * width;
-  const uint64_t values = ink.value * 0x0001000100010001;  // in every 16-bit lane
+  const uint64_t values = uint64_t(ink.value) * 0x0001000100010001u;  // in every 16-bit lane
   uint16_t* out = t.at(cellX, y + cut.rowFrom + blank);
   for (long left = cut.rowTo - cut.rowFrom - blank; rows && left > 0; --left) {
     if (const unsigned byte = unsigned((rows & cols) >> 56))
