@@ -43,25 +43,35 @@ class Rop {
 
 // n copies of a pixel (16 or 32 bits) from out on, 16 bytes a store: row fills are most of
 // what a screen costs, and the compiler's own fill goes a pixel at a time. A run of at least
-// 16 bytes ends with one store that overlaps the one before, so no pixel-by-pixel tail.
+// 16 bytes ends with stores that overlap those before, so there is no pixel-by-pixel tail, and
+// a run of up to 64 bytes takes two or four stores and no loop.
 template <typename Pixel>
 inline void fillRun(Pixel* out, long n, Pixel value) {
   static_assert(sizeof(Pixel) == 2 || sizeof(Pixel) == 4);
-  constexpr long kPerStore = 16 / sizeof(Pixel);
-  if (n < kPerStore) {  // a slanting line's run, a narrow box
+  constexpr long k = 16 / sizeof(Pixel);  // pixels a store
+  if (n < k) {  // a slanting line's run, a narrow box
     for (long i = 0; i < n; ++i) out[i] = value;
     return;
   }
   uint64_t word = value;
-  for (long k = 1; k < long(8 / sizeof(Pixel)); ++k) word = word << (8 * sizeof(Pixel)) | value;
+  for (long p = 1; p < long(8 / sizeof(Pixel)); ++p) word = word << (8 * sizeof(Pixel)) | value;
   // Sixteen bytes held in one register (a vector of the compiler's, SSE on the host).
   using Bytes16 = uint64_t __attribute__((vector_size(16)));
   const Bytes16 v = {word, word};
-  long i = 0;
-  for (; i + 4 * kPerStore <= n; i += 4 * kPerStore)
-    for (long k = 0; k < 4; ++k) std::memcpy(out + i + k * kPerStore, &v, 16);
-  for (; i + kPerStore <= n; i += kPerStore) std::memcpy(out + i, &v, 16);
-  if (i < n) std::memcpy(out + n - kPerStore, &v, 16);
+  auto store = [&](long at) { std::memcpy(out + at, &v, 16); };
+  if (n <= 2 * k) {
+    store(0);
+    store(n - k);
+  } else if (n <= 4 * k) {
+    store(0);
+    store(k);
+    store(n - 2 * k);
+    store(n - k);
+  } else {
+    for (long i = 0; i + 4 * k <= n; i += 4 * k)
+      for (long j = 0; j < 4; ++j) store(i + j * k);
+    for (long j = 4; j > 0; --j) store(n - j * k);
+  }
 }
 
 // Every pixel of the segment from (x1, y1) to (x2, y2), both ends included (Bresenham); one

@@ -370,6 +370,26 @@ TEST(CanvasRules, LinesAndFillsMatchThePlainRule) {
   }
 }
 
+// Row fills store 16 bytes at a time, overlapping at the end: every length, both pixel sizes,
+// any alignment, writes exactly its run.
+template <typename Pixel>
+void expectRunFillsExactly() {
+  constexpr Pixel kSentinel = Pixel(0x5A5A5A5A), kValue = Pixel(0x12345678);
+  for (long n = 0; n <= 160; ++n)
+    for (long offset = 0; offset < 4; ++offset) {
+      std::vector<Pixel> row(offset + n + 12, kSentinel);
+      raster::fillRun(row.data() + offset, n, kValue);
+      for (long i = 0; i < long(row.size()); ++i)
+        ASSERT_EQ(row[i], i >= offset && i < offset + n ? kValue : kSentinel)
+            << sizeof(Pixel) << "-byte pixels, " << n << " from " << offset << ", at " << i;
+    }
+}
+
+TEST(FillRun, EveryLengthIsFilledExactly) {
+  expectRunFillsExactly<uint16_t>();
+  expectRunFillsExactly<uint32_t>();
+}
+
 TEST(LineRuns, EveryPixelOfTheLineInsideTheClipOnce) {
   std::mt19937 random(11);
   auto any = [&](long lo, long hi) { return std::uniform_int_distribution<long>(lo, hi)(random); };
