@@ -47,7 +47,7 @@ class Display {
     written_ += static_cast<uint64_t>(to - from) * static_cast<uint64_t>(y2 - y1);
     std::fill(mirrored_.begin() + y1, mirrored_.begin() + y2, false);
     blank_ = false;
-    for (int y = y1; y < y2; ++y) raster::fillRun(frame_.row(y) + from, to - from, p);
+    raster::fillRows(frame_.row(y1) + from, kWidth, y2 - y1, to - from, p);
   }
   // 5-6-5 pixels widened: the copy of a drawing surface onto the display. The display keeps
   // the 5-6-5 rows it was last given whole, so a row that is given again unchanged (and was

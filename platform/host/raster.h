@@ -41,16 +41,18 @@ class Rop {
   uint16_t mask_[4];
 };
 
-// n copies of a pixel (16 or 32 bits) from out on, 16 bytes a store: row fills are most of
-// what a screen costs, and the compiler's own fill goes a pixel at a time. A run of at least
-// 16 bytes ends with stores that overlap those before, so there is no pixel-by-pixel tail, and
-// a run of up to 64 bytes takes two or four stores and no loop.
+// n copies of a pixel (16 or 32 bits) from out on, in each of `rows` rows `stride` pixels
+// apart, 16 bytes a store: row fills are most of what a screen costs, and the compiler's own
+// fill goes a pixel at a time. A run of at least 16 bytes ends with stores that overlap those
+// before, so there is no pixel-by-pixel tail, and a run of up to 64 bytes takes two or four
+// stores and no loop. The choice is made once for all the rows.
 template <typename Pixel>
-inline void fillRun(Pixel* out, long n, Pixel value) {
+inline void fillRows(Pixel* out, long stride, long rows, long n, Pixel value) {
   static_assert(sizeof(Pixel) == 2 || sizeof(Pixel) == 4);
   constexpr long k = 16 / sizeof(Pixel);  // pixels a store
   if (n < k) {  // a slanting line's run, a narrow box
-    for (long i = 0; i < n; ++i) out[i] = value;
+    for (; rows > 0; --rows, out += stride)
+      for (long i = 0; i < n; ++i) out[i] = value;
     return;
   }
   uint64_t word = value;
@@ -58,20 +60,32 @@ inline void fillRun(Pixel* out, long n, Pixel value) {
   // Sixteen bytes held in one register (a vector of the compiler's, SSE on the host).
   using Bytes16 = uint64_t __attribute__((vector_size(16)));
   const Bytes16 v = {word, word};
-  auto store = [&](long at) { std::memcpy(out + at, &v, 16); };
+  auto store = [&](Pixel* at) { std::memcpy(at, &v, 16); };
   if (n <= 2 * k) {
-    store(0);
-    store(n - k);
+    for (; rows > 0; --rows, out += stride) {
+      store(out);
+      store(out + n - k);
+    }
   } else if (n <= 4 * k) {
-    store(0);
-    store(k);
-    store(n - 2 * k);
-    store(n - k);
+    for (; rows > 0; --rows, out += stride) {
+      store(out);
+      store(out + k);
+      store(out + n - 2 * k);
+      store(out + n - k);
+    }
   } else {
-    for (long i = 0; i + 4 * k <= n; i += 4 * k)
-      for (long j = 0; j < 4; ++j) store(i + j * k);
-    for (long j = 4; j > 0; --j) store(n - j * k);
+    for (; rows > 0; --rows, out += stride) {
+      for (long i = 0; i + 4 * k <= n; i += 4 * k)
+        for (long j = 0; j < 4; ++j) store(out + i + j * k);
+      for (long j = 4; j > 0; --j) store(out + n - j * k);
+    }
   }
+}
+
+// One run: fillRows of one row.
+template <typename Pixel>
+inline void fillRun(Pixel* out, long n, Pixel value) {
+  fillRows(out, 0, 1, n, value);
 }
 
 // Every pixel of the segment from (x1, y1) to (x2, y2), both ends included (Bresenham); one

@@ -371,18 +371,25 @@ TEST(CanvasRules, LinesAndFillsMatchThePlainRule) {
 }
 
 // Row fills store 16 bytes at a time, overlapping at the end: every length, both pixel sizes,
-// any alignment, writes exactly its run.
+// any alignment, one row or several with a gap between them, writes exactly its runs.
 template <typename Pixel>
 void expectRunFillsExactly() {
   constexpr Pixel kSentinel = Pixel(0x5A5A5A5A), kValue = Pixel(0x12345678);
   for (long n = 0; n <= 160; ++n)
-    for (long offset = 0; offset < 4; ++offset) {
-      std::vector<Pixel> row(offset + n + 12, kSentinel);
-      raster::fillRun(row.data() + offset, n, kValue);
-      for (long i = 0; i < long(row.size()); ++i)
-        ASSERT_EQ(row[i], i >= offset && i < offset + n ? kValue : kSentinel)
-            << sizeof(Pixel) << "-byte pixels, " << n << " from " << offset << ", at " << i;
-    }
+    for (long offset = 0; offset < 4; ++offset)
+      for (long rows : {1, 3}) {
+        const long stride = n + 7;
+        std::vector<Pixel> area(offset + rows * stride + 12, kSentinel);
+        if (rows == 1) raster::fillRun(area.data() + offset, n, kValue);
+        else raster::fillRows(area.data() + offset, stride, rows, n, kValue);
+        for (long i = 0; i < long(area.size()); ++i) {
+          const long at = i - offset;
+          const bool inRun = at >= 0 && at < rows * stride && at % stride < n;
+          ASSERT_EQ(area[i], inRun ? kValue : kSentinel)
+              << sizeof(Pixel) << "-byte pixels, " << rows << " rows of " << n << " from "
+              << offset << ", at " << i;
+        }
+      }
 }
 
 TEST(FillRun, EveryLengthIsFilledExactly) {
