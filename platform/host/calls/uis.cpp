@@ -130,7 +130,8 @@ UINT32 UIS_CanvasDrawLine(GRAPHIC_POINT_T from, GRAPHIC_POINT_T to, UIS_DIALOG_T
   p.trace().record("UIS_CanvasDrawLine", [&] {
     return TraceArgs{pointX(from), pointY(from), pointX(to), pointY(to), hex(canvas)};
   });
-  const bool drawn = p.canvas().drawLine(canvas, pointX(from), pointY(from), pointX(to), pointY(to));
+  const bool drawn =
+      p.canvas().drawLine(canvas, pointX(from), pointY(from), pointX(to), pointY(to));
   return drawn ? 0 : 1;
 }
 
