@@ -146,6 +146,19 @@ std::string Files::hostPath(const WCHAR* path) {
   return out;
 }
 
+FILE_HANDLE_T Files::keep(int fd, const std::string& path, const std::string& target,
+                          const std::string& temp) {
+  OpenFile file;
+  file.fd = fd;
+  file.writing = !temp.empty();
+  file.path = path;
+  file.target = target;
+  file.temp = temp;
+  const FILE_HANDLE_T id = next_++;
+  open_.emplace(id, std::move(file));
+  return id;
+}
+
 Files::OpenFile* Files::find(FILE_HANDLE_T file) {
   auto it = open_.find(file);
   return it == open_.end() ? nullptr : &it->second;
@@ -298,13 +311,7 @@ FILE_HANDLE_T Files::open(const std::string& path, uint8_t mode) {
     return FILE_HANDLE_INVALID;
   }
   readProblems_.clear();
-  OpenFile open;
-  open.fd = fd;
-  open.path = path;
-  open.target = file;
-  FILE_HANDLE_T id = next_++;
-  open_.emplace(id, std::move(open));
-  return id;
+  return keep(fd, path, file);
 }
 
 // The new content goes to a temporary file beside the file it replaces: created exclusively
@@ -348,15 +355,7 @@ FILE_HANDLE_T Files::openForWriting(const std::string& path) {
     ::unlink(temp.c_str());
     return refuse(FileOp::Attr, error);
   }
-  OpenFile open;
-  open.fd = fd;
-  open.writing = true;
-  open.path = path;
-  open.target = file;
-  open.temp = temp;
-  FILE_HANDLE_T id = next_++;
-  open_.emplace(id, std::move(open));
-  return id;
+  return keep(fd, path, file, temp);
 }
 
 namespace {

@@ -88,6 +88,9 @@ class Files {
     std::string failedStep;   // and the step that failed
     std::string path, target, temp;
   };
+  // Registers an open file under a new handle: a write session when it has a temporary file.
+  FILE_HANDLE_T keep(int fd, const std::string& path, const std::string& target,
+                     const std::string& temp = {});
   struct Status;
   static size_t index(FileOp op) { return static_cast<size_t>(op); }
   bool failing(FileOp op) { return faults_[index(op)].fails(); }
