@@ -1,27 +1,9 @@
 #include "memory.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace phone {
-
-namespace {
-
-// A phone's memory is not cleared: every byte of a new block is 0xA5. Most blocks are a few
-// words, written here without a call into the C library.
-void fillUncleared(std::span<uint8_t> bytes) {
-  if (bytes.size() > 64) {
-    std::memset(bytes.data(), 0xA5, bytes.size());
-    return;
-  }
-  constexpr uint64_t kWord = 0xA5A5A5A5A5A5A5A5;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) std::memcpy(bytes.data() + i, &kWord, 8);
-  for (; i < bytes.size(); ++i) bytes[i] = 0xA5;
-}
-
-}  // namespace
 
 std::string CallName::text() const {
   if (word.empty()) return "no call";
@@ -33,43 +15,71 @@ std::string CallName::text() const {
 
 Memory::~Memory() { releaseAll(); }
 
-uint32_t Memory::callName() {
-  if (callIndex_ == kNoName) {
-    callIndex_ = uint32_t(calls_.size());
-    calls_.push_back(call_);
-  }
+uint32_t Memory::nameCall() {
+  callIndex_ = uint32_t(calls_.size());
+  calls_.push_back(call_);
   return callIndex_;
 }
 
-Address Memory::alloc(uint32_t size) {
-  if (fault_.fails()) return 0;
-  const Address block = storage_.allocate(size ? size : 1);
-  if (!block) return 0;
-  fillUncleared(storage_.bytes(block, size ? size : 1));
-  blocks_.push_back({block, fault_.count(), size, callName()});
-  return block;
+// Most blocks are a few words. A large one (the list editor reads its file into one) is filled
+// 16 bytes a store, where the C library's fill of a few kilobytes is a string instruction that
+// an instruction count takes a byte at a time. Every size from 4 bytes on ends with a store
+// that overlaps those before it, so there is no byte-by-byte tail.
+void Memory::fillUncleared(std::span<uint8_t> bytes) {
+  uint8_t* p = bytes.data();
+  const size_t n = bytes.size();
+  constexpr uint64_t kWord = 0xA5A5A5A5A5A5A5A5;
+  if (n < 4) {  // the first, middle and last byte cover 1 to 3
+    if (n) p[0] = p[n / 2] = p[n - 1] = 0xA5;
+    return;
+  }
+  if (n < 8) {
+    std::memcpy(p, &kWord, 4);
+    std::memcpy(p + n - 4, &kWord, 4);
+    return;
+  }
+  if (n < 16) {
+    std::memcpy(p, &kWord, 8);
+    std::memcpy(p + n - 8, &kWord, 8);
+    return;
+  }
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) fillUncleared16(p + i, 128);
+  for (; i + 16 <= n; i += 16) fill16(p + i);
+  fill16(p + n - 16);
+}
+
+// The general case of alloc, once the fault switch has counted it.
+Address Memory::allocCounted(uint32_t size) {
+  const uint32_t bytes = size ? size : 1;
+  const ImageSlot::Lease lease = slot_.lend(bytes);
+  if (!lease.at) return 0;
+  fillUncleared(slot_.bytes(lease.at, bytes));
+  blocks_.push_back({lease, fault_.count(), size, callName()});
+  return lease.at;
+}
+
+const Memory::Block* Memory::find(Address block) const {
+  for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it)
+    if (it->lease.at == block) return &*it;
+  return nullptr;
 }
 
 uint64_t Memory::number(Address block) const {
-  auto it = std::find_if(blocks_.rbegin(), blocks_.rend(),
-                         [&](const Block& b) { return b.at == block; });
-  return it == blocks_.rend() ? 0 : it->number;
+  const Block* b = find(block);
+  return b ? b->number : 0;
 }
 
-void Memory::free(Address block) {
+void Memory::freeEarlier(Address block) {
   if (!block) return;
-  auto it = std::find_if(blocks_.rbegin(), blocks_.rend(),
-                         [&](const Block& b) { return b.at == block; });
-  if (it == blocks_.rend()) {
+  const Block* b = find(block);
+  if (!b) {
     violations_.push_back("suFreeMem of an address that is not a live block");
     return;
   }
-  storage_.release(block);
-  blocks_.erase(std::next(it).base());
-  if (blocks_.empty()) {
-    calls_.clear();
-    callIndex_ = kNoName;
-  }
+  slot_.takeBack(b->lease);
+  blocks_.erase(blocks_.begin() + (b - blocks_.data()));
+  if (blocks_.empty()) forgetCalls();
 }
 
 uint64_t Memory::liveBytes() const {
@@ -85,20 +95,19 @@ void Memory::beginCall(CallName call) {
 }
 
 void Memory::checkAfter(CallName call) {
-  for (Block& block : blocks_) {
-    if (block.reported) continue;
-    block.reported = true;
+  for (const Block& block : blocks_) {
+    if (block.number <= reportedThrough_) continue;
     violations_.push_back("a block of " + std::to_string(block.size) + " bytes taken in " +
                           calls_[block.call].text() + " is still held after " + call.text() +
                           " returned");
   }
+  reportedThrough_ = fault_.count();
 }
 
 void Memory::releaseAll() {
-  for (const Block& block : blocks_) storage_.release(block.at);
+  for (const Block& block : blocks_) slot_.takeBack(block.lease);
   blocks_.clear();
-  calls_.clear();
-  callIndex_ = kNoName;
+  forgetCalls();
 }
 
 void Memory::reset() {
@@ -106,6 +115,7 @@ void Memory::reset() {
   violations_.clear();
   call_ = {};
   fault_.reset();
+  reportedThrough_ = 0;
 }
 
 }  // namespace phone

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fail_switch.h"
-#include "image/image.h"
+#include "image/slot.h"
 
 namespace phone {
 
@@ -26,18 +26,41 @@ struct CallName {
 
 class Memory {
  public:
-  // Blocks come from `storage`: the loaded image's memory.
-  explicit Memory(Storage& storage) : storage_(storage) {}
+  // Blocks are lent by `slot`: the loaded image's memory.
+  explicit Memory(ImageSlot& slot) : slot_(slot) {}
   ~Memory();
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
   // suAllocMem: a fresh block (size 0 gives a valid unique block), or 0 when allocation is
   // made to fail. New blocks are filled with 0xA5, as a phone's memory is not cleared.
-  Address alloc(uint32_t size);
+  // Inline with free, for the list editor's block a character: its common case, a spare block
+  // of host memory with room for its record, calls nothing.
+  Address alloc(uint32_t size) {
+    if (fault_.fails()) [[unlikely]]
+      return 0;
+    if (blocks_.size() != blocks_.capacity() && callIndex_ != kNoName) [[likely]] {
+      if (const ImageSlot::Lease lease = slot_.lendSpareHostBlock(size); lease.at) [[likely]] {
+        blocks_.push_back({lease, fault_.count(), size, callIndex_});
+        fillUncleared16(pointerTo<uint8_t>(lease.at), ImageSlot::classBytes(lease));
+        return lease.at;
+      }
+    }
+    return allocCounted(size);
+  }
   // suFreeMem: gives a block back. An address that is not a live block is recorded as a
   // violation and left alone.
-  void free(Address block);
+  void free(Address block) {
+    // Mostly the latest block: taken and given back around one drawing call.
+    if (!blocks_.empty() && blocks_.back().lease.at == block) [[likely]] {
+      const ImageSlot::Lease lease = blocks_.back().lease;
+      blocks_.pop_back();
+      if (blocks_.empty()) forgetCalls();
+      slot_.takeBack(lease);
+      return;
+    }
+    freeEarlier(block);
+  }
 
   size_t liveBlocks() const { return blocks_.size(); }
   // The allocation number of a live block (1 for the first since reset), or 0.
@@ -63,20 +86,44 @@ class Memory {
   // A live block names the call that took it by its place in calls_; a call's name is kept
   // once, when its first block is taken, not once a block.
   struct Block {
-    Address at;
+    ImageSlot::Lease lease;
     uint64_t number;  // the allocation's number since reset
     uint32_t size;
     uint32_t call;
-    bool reported = false;
   };
   static constexpr uint32_t kNoName = ~uint32_t(0);
-  uint32_t callName();
 
-  Storage& storage_;
+  uint32_t callName() { return callIndex_ != kNoName ? callIndex_ : nameCall(); }
+  uint32_t nameCall();
+  void forgetCalls() {
+    calls_.clear();
+    callIndex_ = kNoName;
+  }
+  void freeEarlier(Address block);
+  const Block* find(Address block) const;
+
+  // A phone's memory is not cleared: every byte of a new block is 0xA5.
+  static void fillUncleared(std::span<uint8_t> bytes);
+  // The same for `n` bytes, a multiple of 16 from 16 on.
+  static void fillUncleared16(uint8_t* p, uint32_t n) {
+    uint32_t i = 0;
+    do fill16(p + i);
+    while ((i += 16) < n);
+  }
+  static void fill16(uint8_t* p) {
+    using Bytes16 = uint64_t __attribute__((vector_size(16)));
+    constexpr Bytes16 kBytes = {0xA5A5A5A5A5A5A5A5, 0xA5A5A5A5A5A5A5A5};
+    __builtin_memcpy(p, &kBytes, 16);  // the builtin: sys.cpp is built without them
+  }
+  Address allocCounted(uint32_t size);
+
+  ImageSlot& slot_;
   // Live blocks in the order they were taken: programs mostly give back the latest first, so
   // the search for a block starts at the end.
   std::vector<Block> blocks_;
   std::vector<std::string> violations_;
+  // Blocks taken up to this allocation number were live at the last check, and reported then.
+  uint64_t reportedThrough_ = 0;
   CallName call_;
   std::vector<CallName> calls_;      // names of the calls that took live blocks
   uint32_t callIndex_ = kNoName;      // call_'s place in calls_, once it has one

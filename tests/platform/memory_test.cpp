@@ -72,6 +72,7 @@ TEST(ImageSlot, LiveBlocksNeverShareAByteAndStayInTheirImage) {
       MemoryImage& im = *image;
       slot.load(std::move(image));
       struct Live {
+        ImageSlot::Lease lease;
         uint32_t size;
         uint8_t tag;
       };
@@ -79,40 +80,70 @@ TEST(ImageSlot, LiveBlocksNeverShareAByteAndStayInTheirImage) {
       for (int step = 0; step < 3000; ++step) {
         if (!live.empty() && random() % 2) {
           auto it = std::next(live.begin(), long(random() % live.size()));
-          slot.release(it->first);
+          slot.takeBack(it->second.lease);
           live.erase(it);
         } else {
           // Mostly the small sizes that are reused, across their classes' edges.
           const uint32_t size = random() % 5 ? random() % 260 + 1 : random() % 600 + 1;
-          const Address at = slot.allocate(size);
-          ASSERT_TRUE(im.holds(at, size)) << "step " << step << ": " << size << " bytes";
+          const ImageSlot::Lease lease = slot.lend(size);
+          ASSERT_TRUE(im.holds(lease.at, size)) << "step " << step << ": " << size << " bytes";
           const auto tag = uint8_t(step);
-          for (auto& b : slot.bytes(at, size)) b = tag;
-          live[at] = {size, tag};
+          for (auto& b : slot.bytes(lease.at, size)) b = tag;
+          live[lease.at] = {lease, size, tag};
         }
         for (const auto& [at, block] : live)
           for (uint8_t b : slot.bytes(at, block.size))
             ASSERT_EQ(b, block.tag) << "step " << step << ": a block was written through another";
       }
-      for (const auto& [at, block] : live) slot.release(at);
+      for (const auto& [at, block] : live) slot.takeBack(block.lease);
       if (reuse == ImageSlot::Reuse::Never) EXPECT_EQ(im.taken(), 0u) << "every block went back";
     }
   }
 }
 
-TEST(ImageSlot, BlocksOfTheHostHeapAreReusedToo) {
-  ImageSlot slot(ImageSlot::Reuse::SmallBlocks);  // no image: program code linked into a test
-  std::set<Address> live;
-  for (int i = 0; i < 200; ++i) {
-    const Address a = slot.allocate(uint32_t(i % 40));
-    EXPECT_TRUE(live.insert(a).second) << "a live block handed out twice";
-    for (auto& b : slot.bytes(a, i % 40)) b = 0x5A;
-    if (i % 3 == 0) {
-      slot.release(a);
-      live.erase(a);
+// A block lent before the image changed and given back after: its image freed it, so it goes
+// neither to the new image nor to anyone later.
+TEST(ImageSlot, ABlockOfAnImageThatWentIsNotTakenBack) {
+  ImageSlot slot(ImageSlot::Reuse::SmallBlocks);
+  slot.load(std::make_unique<MemoryImage>(0x1000000));
+  const ImageSlot::Lease old = slot.lend(16);
+  auto next = std::make_unique<MemoryImage>(0x3000000);
+  MemoryImage& im = *next;
+  slot.load(std::move(next));
+  slot.takeBack(old);  // the new image throws on a block it did not give
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(im.holds(slot.lend(16).at, 16));
+}
+
+// Program memory through the platform's own entry (the inline quick case included), with no
+// image: program code linked into a test, blocks of the host heap. Live blocks never share a
+// byte, and every block, fresh or reused, comes filled with 0xA5 as a phone's memory.
+TEST(Memory, BlocksOfTheHostHeapAreUnclearedAndNeverShared) {
+  ImageSlot slot(ImageSlot::Reuse::SmallBlocks);
+  Memory memory(slot);
+  std::mt19937 random(7);
+  std::map<Address, std::pair<uint32_t, uint8_t>> live;  // size, tag
+  for (int step = 0; step < 2000; ++step) {
+    if (!live.empty() && random() % 2) {
+      // Mostly the latest block, as programs give them back.
+      auto it = random() % 4 ? std::prev(live.end()) : std::next(live.begin(), long(random() % live.size()));
+      memory.free(it->first);
+      live.erase(it);
+      continue;
     }
+    const uint32_t sizes[] = {0, 1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 127, 128, 129, 255, 256, 257, 13258};
+    const uint32_t size = sizes[random() % std::size(sizes)];
+    const Address at = memory.alloc(size);
+    ASSERT_NE(at, 0u);
+    auto bytes = slot.bytes(at, size);
+    for (uint8_t b : bytes) ASSERT_EQ(b, 0xA5) << "step " << step << ": " << size << " bytes";
+    const auto tag = uint8_t(step);
+    std::fill(bytes.begin(), bytes.end(), tag);
+    ASSERT_TRUE(live.insert({at, {size, tag}}).second) << "a live block handed out twice";
+    for (const auto& [a, block] : live)
+      for (uint8_t b : slot.bytes(a, block.first))
+        ASSERT_EQ(b, block.second) << "step " << step << ": a block was written through another";
   }
-  for (Address a : live) slot.release(a);
+  EXPECT_EQ(memory.liveBlocks(), live.size());
 }
 
 // A block still held after a call names the call that took it and the one it outlived, in
@@ -140,6 +171,34 @@ TEST(Memory, ABlockStillHeldNamesItsCalls) {
     EXPECT_THAT(memory.violations(), ::testing::ElementsAre(c.text));
     memory.free(block);
   }
+}
+
+// Each check reports the blocks taken since the one before and still held, not those it
+// reported already; after a reset the numbering starts again and so does reporting.
+TEST(Memory, EachBlockStillHeldIsReportedOnce) {
+  ImageSlot slot;
+  Memory memory(slot);
+  const CallName first{"event", CallName::Number::Hex, 1}, second{"event", CallName::Number::Hex, 2};
+  memory.beginCall(first);
+  const Address a = memory.alloc(4);
+  memory.checkAfter(first);
+  memory.beginCall(second);
+  const Address b = memory.alloc(8);
+  memory.free(a);
+  memory.checkAfter(second);
+  memory.checkAfter(second);
+  EXPECT_THAT(memory.violations(),
+              ::testing::ElementsAre(
+                  "a block of 4 bytes taken in event 0x1 is still held after event 0x1 returned",
+                  "a block of 8 bytes taken in event 0x2 is still held after event 0x2 returned"));
+  memory.free(b);
+  memory.reset();
+  memory.beginCall(first);
+  memory.free(memory.alloc(2));
+  const Address c = memory.alloc(2);
+  memory.checkAfter(first);
+  EXPECT_EQ(memory.violations().size(), 1u) << "a block taken after a reset goes unreported";
+  memory.free(c);
 }
 
 }  // namespace

@@ -33,6 +33,31 @@ std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
   return {p, p + size};
 }
 
+// suAllocMem and suFreeMem: the list editor takes and gives back a block for every character
+// it draws. A traced call goes its own way, out of line, so that the untraced one is the check
+// and the work, with nothing kept for the trace.
+void* allocate(phone::Platform& p, UINT32 size, INT32* error) {
+  void* block = phone::pointerTo<void>(p.memory().alloc(size));
+  if (error) *error = block ? 0 : 1;
+  return block;
+}
+
+// A block as the trace shows it: by its allocation number.
+TraceArg shownBlock(phone::Platform& p, const void* block) {
+  return block ? TraceArg::block(p.memory().number(phone::addressOf(block))) : TraceArg::null();
+}
+
+[[gnu::noinline, gnu::cold]] void* allocateTraced(phone::Platform& p, UINT32 size, INT32* error) {
+  void* block = allocate(p, size, error);
+  p.trace().record("suAllocMem", {size, shownBlock(p, block)});
+  return block;
+}
+
+[[gnu::noinline, gnu::cold]] void freeTraced(phone::Platform& p, void* block) {
+  p.trace().record("suFreeMem", {shownBlock(p, block)});
+  p.memory().free(phone::addressOf(block));
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,22 +119,17 @@ UINT32 DRM_ClearResource(RESOURCE_ID id) {
 }
 
 void* suAllocMem(UINT32 size, INT32* error) {
-  auto& memory = platform().memory();
-  void* block = phone::pointerTo<void>(memory.alloc(size));
-  trace().record("suAllocMem", [&] {
-    return TraceArgs{
-        size, block ? TraceArg::block(memory.number(phone::addressOf(block))) : TraceArg::null()};
-  });
-  if (error) *error = block ? 0 : 1;
-  return block;
+  phone::Platform& p = platform();
+  if (p.trace().active()) [[unlikely]]
+    return allocateTraced(p, size, error);
+  return allocate(p, size, error);
 }
 
 void suFreeMem(void* block) {
-  trace().record("suFreeMem", [&] {
-    return TraceArgs{block ? TraceArg::block(platform().memory().number(phone::addressOf(block)))
-                           : TraceArg::null()};
-  });
-  platform().memory().free(phone::addressOf(block));
+  phone::Platform& p = platform();
+  if (p.trace().active()) [[unlikely]]
+    return freeTraced(p, block);
+  p.memory().free(phone::addressOf(block));
 }
 
 WCHAR* u_atou(const char* src, WCHAR* dst) {

@@ -1,6 +1,6 @@
 #include "slot.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace phone {
 
@@ -12,42 +12,55 @@ ImageSlot::ImageSlot() : ImageSlot(Reuse::SmallBlocks) {}
 
 void ImageSlot::load(std::unique_ptr<Image> image) {
   dropSpare();
-  lent_.clear();  // blocks of the image that goes: it frees them
   image_ = std::move(image);
   hostMemory_ = !image_ || dynamic_cast<NativeImage*>(image_.get());
+  source_ = image_ ? ++loads_ : kHostHeap;
+  spareHostBytes_ = hostMemory_ ? pooledBytes_ : 0;
+  spareHostSource_ = hostMemory_ ? source_ : kNoSource;
 }
 
-Address ImageSlot::allocate(uint32_t size) {
-  if (reuse_ == Reuse::Never || size > kClasses * kClassBytes) return storage().allocate(size);
-  const auto sizeClass = uint8_t(size ? (size - 1) / kClassBytes : 0);
-  auto& spare = spare_[sizeClass];
-  Address block = 0;
-  if (spare.empty()) {
-    block = storage().allocate((sizeClass + 1) * kClassBytes);
-    if (!block) return 0;
-  } else {
-    block = spare.back();
-    spare.pop_back();
+ImageSlot::Lease ImageSlot::lend(uint32_t size) {
+  if (size - 1 >= pooledBytes_) return {storage().allocate(size), source_, kUnpooled};
+  const auto sizeClass = uint8_t((size - 1) / kClassBytes);
+  if (const Address at = spare_[sizeClass]) {
+    spare_[sizeClass] = link(at);
+    return {at, source_, sizeClass};
   }
-  lent_.push_back({block, sizeClass});
-  return block;
+  // A pooled block has the whole of its class's size, so that any size of the class fits.
+  return {storage().allocate((sizeClass + 1) * kClassBytes), source_, sizeClass};
 }
 
-void ImageSlot::release(Address block) {
-  const auto it = std::find_if(lent_.rbegin(), lent_.rend(),
-                               [&](const Lent& l) { return l.at == block; });
-  if (it == lent_.rend()) {
-    storage().release(block);
-    return;
+void ImageSlot::takeBackOtherwise(Lease lease) {
+  if (lease.source == source_) {
+    if (lease.sizeClass == kUnpooled) {
+      storage().release(lease.at);
+    } else {
+      setLink(lease.at, spare_[lease.sizeClass]);
+      spare_[lease.sizeClass] = lease.at;
+    }
+  } else if (lease.source == kHostHeap) {
+    native_.release(lease.at);  // the slot's own heap is still there
   }
-  spare_[it->sizeClass].push_back(block);
-  lent_.erase(std::next(it).base());
+}
+
+Address ImageSlot::link(Address at) {
+  Address next;
+  std::memcpy(&next, bytes(at, sizeof next).data(), sizeof next);
+  return next;
+}
+
+void ImageSlot::setLink(Address at, Address next) {
+  std::memcpy(bytes(at, sizeof next).data(), &next, sizeof next);
 }
 
 void ImageSlot::dropSpare() {
-  for (auto& spare : spare_) {
-    for (Address block : spare) storage().release(block);
-    spare.clear();
+  for (Address& first : spare_) {
+    for (Address at = first; at;) {
+      const Address next = link(at);
+      storage().release(at);
+      at = next;
+    }
+    first = 0;
   }
 }
 
