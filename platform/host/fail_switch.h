@@ -18,6 +18,10 @@ class FailSwitch {
     ++count_;
     return all_ || count_ == at_;
   }
+  // The same in two steps, for a caller whose quick way hands the operation on when it is to
+  // fail: whether the next one is to fail, counting nothing; then counting one that is not.
+  bool failsNext() const { return all_ || count_ + 1 == at_; }
+  void pass() { ++count_; }
   // Operations counted since reset.
   uint64_t count() const { return count_; }
   void reset() { *this = FailSwitch{}; }

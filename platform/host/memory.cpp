@@ -49,8 +49,8 @@ void Memory::fillUncleared(std::span<uint8_t> bytes) {
   fill16(p + n - 16);
 }
 
-// The general case of alloc, once the fault switch has counted it.
-Address Memory::allocCounted(uint32_t size) {
+Address Memory::alloc(uint32_t size) {
+  if (fault_.fails()) return 0;
   const uint32_t bytes = size ? size : 1;
   const ImageSlot::Lease lease = slot_.lend(bytes);
   if (!lease.at) return 0;

@@ -34,19 +34,21 @@ class Memory {
 
   // suAllocMem: a fresh block (size 0 gives a valid unique block), or 0 when allocation is
   // made to fail. New blocks are filled with 0xA5, as a phone's memory is not cleared.
-  // Inline with free, for the list editor's block a character: its common case, a spare block
-  // of host memory with room for its record, calls nothing.
-  Address alloc(uint32_t size) {
-    if (fault_.fails()) [[unlikely]]
+  Address alloc(uint32_t size);
+  // The common case of alloc, inline for the list editor's block a character: a spare block
+  // of host memory, with room for its record. Calls nothing; 0 when it is not that case, and
+  // then it has done nothing (alloc then).
+  Address allocQuick(uint32_t size) {
+    if (fault_.failsNext() || blocks_.size() == blocks_.capacity() || callIndex_ == kNoName)
+        [[unlikely]]
       return 0;
-    if (blocks_.size() != blocks_.capacity() && callIndex_ != kNoName) [[likely]] {
-      if (const ImageSlot::Lease lease = slot_.lendSpareHostBlock(size); lease.at) [[likely]] {
-        blocks_.push_back({lease, fault_.count(), size, callIndex_});
-        fillUncleared16(pointerTo<uint8_t>(lease.at), ImageSlot::classBytes(lease));
-        return lease.at;
-      }
-    }
-    return allocCounted(size);
+    const ImageSlot::Lease lease = slot_.lendSpareHostBlock(size);
+    if (!lease.at) [[unlikely]]
+      return 0;
+    fault_.pass();
+    blocks_.push_back({lease, fault_.count(), size, callIndex_});
+    fillUncleared16(pointerTo<uint8_t>(lease.at), ImageSlot::classBytes(lease));
+    return lease.at;
   }
   // suFreeMem: gives a block back. An address that is not a live block is recorded as a
   // violation and left alone.
@@ -106,16 +108,14 @@ class Memory {
   static void fillUncleared(std::span<uint8_t> bytes);
   // The same for `n` bytes, a multiple of 16 from 16 on.
   static void fillUncleared16(uint8_t* p, uint32_t n) {
-    uint32_t i = 0;
-    do fill16(p + i);
-    while ((i += 16) < n);
+    fill16(p);
+    for (uint32_t i = 16; i < n; i += 16) fill16(p + i);
   }
   static void fill16(uint8_t* p) {
     using Bytes16 = uint64_t __attribute__((vector_size(16)));
     constexpr Bytes16 kBytes = {0xA5A5A5A5A5A5A5A5, 0xA5A5A5A5A5A5A5A5};
     __builtin_memcpy(p, &kBytes, 16);  // the builtin: sys.cpp is built without them
   }
-  Address allocCounted(uint32_t size);
 
   ImageSlot& slot_;
   // Live blocks in the order they were taken: programs mostly give back the latest first, so

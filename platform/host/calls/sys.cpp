@@ -34,9 +34,9 @@ std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
 }
 
 // suAllocMem and suFreeMem: the list editor takes and gives back a block for every character
-// it draws. A traced call goes its own way, out of line, so that the untraced one is the check
-// and the work, with nothing kept for the trace.
-void* allocate(phone::Platform& p, UINT32 size, INT32* error) {
+// it draws. The quick case of each is inline and calls nothing; every other case, a traced call
+// among them, goes out of line, so that the quick case keeps nothing for it.
+[[gnu::noinline]] void* allocate(phone::Platform& p, UINT32 size, INT32* error) {
   void* block = phone::pointerTo<void>(p.memory().alloc(size));
   if (error) *error = block ? 0 : 1;
   return block;
@@ -122,6 +122,10 @@ void* suAllocMem(UINT32 size, INT32* error) {
   phone::Platform& p = platform();
   if (p.trace().active()) [[unlikely]]
     return allocateTraced(p, size, error);
+  if (const phone::Address block = p.memory().allocQuick(size)) [[likely]] {
+    if (error) *error = 0;
+    return phone::pointerTo<void>(block);
+  }
   return allocate(p, size, error);
 }
 

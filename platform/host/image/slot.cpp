@@ -21,7 +21,7 @@ void ImageSlot::load(std::unique_ptr<Image> image) {
 
 ImageSlot::Lease ImageSlot::lend(uint32_t size) {
   if (size - 1 >= pooledBytes_) return {storage().allocate(size), source_, kUnpooled};
-  const auto sizeClass = uint8_t((size - 1) / kClassBytes);
+  const uint32_t sizeClass = (size - 1) / kClassBytes;
   if (const Address at = spare_[sizeClass]) {
     spare_[sizeClass] = link(at);
     return {at, source_, sizeClass};

@@ -25,13 +25,13 @@ class ImageSlot final : public Storage {
   enum class Reuse : uint8_t { Never, SmallBlocks };
 
   // The class of a block that is not pooled.
-  static constexpr uint8_t kUnpooled = kClasses;
+  static constexpr uint32_t kUnpooled = kClasses;
   // A block the slot lent: what it needs to take the block back, kept by the borrower with the
   // block, so that giving back searches nothing.
   struct Lease {
     Address at = 0;  // 0: there was no room
     uint32_t source = 0;  // the storage it came from (see source_)
-    uint8_t sizeClass = kUnpooled;
+    uint32_t sizeClass = kUnpooled;
   };
 
   // Reuses small blocks, but in the builds that check program memory.
@@ -51,7 +51,7 @@ class ImageSlot final : public Storage {
   // of host memory (`at` is 0 when there is none). Its bytes are all its class's, from `at`.
   Lease lendSpareHostBlock(uint32_t size) {
     if (size - 1 >= spareHostBytes_) return {};  // size 0 wraps round
-    const auto sizeClass = uint8_t((size - 1) / kClassBytes);
+    const uint32_t sizeClass = (size - 1) / kClassBytes;
     const Address at = spare_[sizeClass];
     if (!at) return {};
     spare_[sizeClass] = hostLink(at);
