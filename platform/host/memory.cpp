@@ -43,10 +43,12 @@ void Memory::fillUncleared(std::span<uint8_t> bytes) {
     std::memcpy(p + n - 8, &kWord, 8);
     return;
   }
+  const Bytes16 v = kUncleared;
   size_t i = 0;
-  for (; i + 128 <= n; i += 128) fillUncleared16(p + i, 128);
-  for (; i + 16 <= n; i += 16) fill16(p + i);
-  fill16(p + n - 16);
+  for (; i + 256 <= n; i += 256)
+    for (size_t j = 0; j < 256; j += 16) store16(p + i + j, v);
+  for (; i + 16 <= n; i += 16) store16(p + i, v);
+  store16(p + n - 16, v);
 }
 
 Address Memory::alloc(uint32_t size) {

@@ -108,13 +108,16 @@ class Memory {
   static void fillUncleared(std::span<uint8_t> bytes);
   // The same for `n` bytes, a multiple of 16 from 16 on.
   static void fillUncleared16(uint8_t* p, uint32_t n) {
-    fill16(p);
-    for (uint32_t i = 16; i < n; i += 16) fill16(p + i);
+    store16(p, kUncleared);
+    for (uint32_t i = 16; i < n; i += 16) store16(p + i, kUncleared);
   }
-  static void fill16(uint8_t* p) {
-    using Bytes16 = uint64_t __attribute__((vector_size(16)));
-    constexpr Bytes16 kBytes = {0xA5A5A5A5A5A5A5A5, 0xA5A5A5A5A5A5A5A5};
-    __builtin_memcpy(p, &kBytes, 16);  // the builtin: sys.cpp is built without them
+  using Bytes16 = uint64_t __attribute__((vector_size(16)));
+  static constexpr Bytes16 kUncleared = {0xA5A5A5A5A5A5A5A5, 0xA5A5A5A5A5A5A5A5};
+  // Sixteen bytes at any address in one store (SSE on the host). A typed store rather than a
+  // copy, as sys.cpp is built without the C library's builtins.
+  static void store16(uint8_t* p, Bytes16 v) {
+    using Unaligned = uint64_t __attribute__((vector_size(16), aligned(1), may_alias));
+    *reinterpret_cast<Unaligned*>(p) = v;
   }
 
   ImageSlot& slot_;
