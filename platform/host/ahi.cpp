@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include <phone/ahi.h>
 
@@ -39,30 +38,21 @@ class DrawingTarget {
   uint16_t* pixels_;
 };
 
-// Eight pixels from `out` on: those whose lane is set in `lanes` become the lanes of `values`,
-// the others stay.
-inline void blend8(uint16_t* out, const uint64_t (&lanes)[2], uint64_t values) {
-  uint64_t w[2];
-  std::memcpy(w, out, sizeof w);
-  w[0] = (w[0] & ~lanes[0]) | (values & lanes[0]);
-  w[1] = (w[1] & ~lanes[1]) | (values & lanes[1]);
-  std::memcpy(out, w, sizeof w);
-}
-
-// For each byte of a row mask (bit 7: the leftmost of eight pixels), the 16-bit lanes of the
-// pixels it sets, as two words in the host's byte order: a glyph row is painted eight pixels
-// at a time with no loop over its bits.
-struct LaneMasks {
-  uint64_t lanes[256][2];
-  constexpr LaneMasks() : lanes() {
-    for (int m = 0; m < 256; ++m)
-      for (int i = 0; i < 8; ++i) {
-        const int lane = std::endian::native == std::endian::little ? i % 4 : 3 - i % 4;
-        if (m >> (7 - i) & 1) lanes[m][i / 4] |= uint64_t(0xFFFF) << (16 * lane);
+// For glyphs of each width (1 to 8 columns): where the cell of each bit of a glyph word lies
+// on the drawing surface, from the cell's top left. Bit 63 of the word is the stream's first
+// bit (the top left cell), bit 62 the next, row after row. A small glyph's pixels are then
+// found from its 1 bits alone, one store each, with no loop over rows or blank cells.
+struct CellOffsets {
+  uint16_t at[8][64];
+  constexpr CellOffsets() : at() {
+    for (int width = 1; width <= 8; ++width)
+      for (int bit = 0; bit < 64; ++bit) {
+        const int cell = 63 - bit;
+        at[width - 1][bit] = uint16_t(cell / width * Ahi::kWidth + cell % width);
       }
   }
 };
-constexpr LaneMasks kLaneMasks;
+constexpr CellOffsets kCellOffsets;
 
 // The display: narrowed when read, widened when written.
 class DisplayTarget {
@@ -311,27 +301,19 @@ struct CellCut {
   bool empty() const { return colFrom >= colTo || rowFrom >= rowTo; }
 };
 
-// A glyph of up to eight columns, at most 64 cells, its cell's eight columns inside the row
-// (the fonts' glyphs), in a plain operation on the drawing surface: each row is one byte of
-// the mask, its eight pixels blended at once. Blank rows above and below the ink cost nothing.
-void paintSmallGlyph(DrawingTarget& t, const AHICHAR_T& ch, long cellX, long y,
-                     const GlyphInk& ink) {
-  const CellCut cut(ch, cellX, y, ink.area);
-  if (cut.empty()) return;
-  const long width = ch.width;
-  const uint64_t cols = topBits(cut.colTo) & ~topBits(cut.colFrom);
-  uint64_t rows = bitsAt64(ch.bits, int(width * ch.height)) << (cut.rowFrom * width);
-  if (!rows) return;
-  const long blank = std::countl_zero(rows) / width;
-  rows <<= blank * width;
-  const uint64_t values = uint64_t(ink.value) * 0x0001000100010001u;  // in every 16-bit lane
-  uint16_t* out = t.at(cellX, y + cut.rowFrom + blank);
-  for (long left = cut.rowTo - cut.rowFrom - blank; rows && left > 0; --left) {
-    if (const unsigned byte = unsigned((rows & cols) >> 56))
-      blend8(out, kLaneMasks.lanes[byte], values);
-    rows <<= width;
-    out += Ahi::kWidth;
-  }
+// A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose cell lies
+// wholly inside the clip, in a plain operation on the drawing surface.
+bool smallWholeGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
+  return ch.bits && ch.width >= 1 && ch.width <= 8 && ch.width * ch.height <= 64 &&
+         cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 &&
+         y + ch.height <= area.y2;
+}
+
+// Such a glyph from the top left of its cell: a store for each 1 bit, lowest bit first.
+void paintSmallGlyph(uint16_t* cell, const AHICHAR_T& ch, uint16_t value) {
+  const uint16_t* offsets = kCellOffsets.at[ch.width - 1];
+  for (uint64_t bits = bitsAt64(ch.bits, ch.width * ch.height); bits; bits &= bits - 1)
+    cell[offsets[std::countr_zero(bits)]] = value;
 }
 
 // Any glyph on either surface in any operation: pixel (col, row) is bit width * row + col of
@@ -373,18 +355,23 @@ bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const uint16_t s = c->foreground;
   const GlyphInk ink{c->clipDst ? kScreen.cut(*c->clipDst) : kScreen, rop, s,
                      rop.ignoresDest(s), rop(s, 0)};
+  if (c->dst == kDrawingSurface && ink.plain) {  // the fonts' text: the common case
+    drawn_ = true;
+    DrawingTarget t(drawing_.data());
+    long cellX = at.x;
+    for (const AHICHAR_T& ch : chars) {
+      if (smallWholeGlyph(ch, cellX, at.y, ink.area))
+        paintSmallGlyph(t.at(cellX, at.y), ch, ink.value);
+      else
+        paintGlyph(t, ch, cellX, at.y, ink);
+      cellX += ch.step;
+    }
+    return true;
+  }
   return onTarget(c->dst, [&](auto& t) {
     long cellX = at.x;
     for (const AHICHAR_T& ch : chars) {
-      bool painted = false;
-      if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
-        if (ink.plain && ch.bits && ch.width <= 8 && ch.width * ch.height <= 64 && cellX >= 0 &&
-            cellX + 8 <= kWidth) {
-          paintSmallGlyph(t, ch, cellX, at.y, ink);
-          painted = true;
-        }
-      }
-      if (!painted) paintGlyph(t, ch, cellX, at.y, ink);
+      paintGlyph(t, ch, cellX, at.y, ink);
       cellX += ch.step;
     }
   });
