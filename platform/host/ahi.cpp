@@ -38,22 +38,6 @@ class DrawingTarget {
   uint16_t* pixels_;
 };
 
-// For glyphs of each width (1 to 8 columns): where the cell of each bit of a glyph word lies
-// on the drawing surface, from the cell's top left. Bit 63 of the word is the stream's first
-// bit (the top left cell), bit 62 the next, row after row. A small glyph's pixels are then
-// found from its 1 bits alone, one store each, with no loop over rows or blank cells.
-struct CellOffsets {
-  uint16_t at[8][64];
-  constexpr CellOffsets() : at() {
-    for (int width = 1; width <= 8; ++width)
-      for (int bit = 0; bit < 64; ++bit) {
-        const int cell = 63 - bit;
-        at[width - 1][bit] = uint16_t(cell / width * Ahi::kWidth + cell % width);
-      }
-  }
-};
-constexpr CellOffsets kCellOffsets;
-
 // The display: narrowed when read, widened when written.
 class DisplayTarget {
  public:
@@ -89,8 +73,8 @@ void paintRun(Target& t, long y, long from, long to, const raster::Rop& rop, uin
 // gives the same whatever the destination (most drawing), else pixel by pixel.
 class BrushRuns {
  public:
-  BrushRuns(const raster::Rop& rop, uint16_t brush)
-      : rop_(rop), brush_(brush), plain_(rop.ignoresDest(brush)), value_(rop(brush, 0)) {}
+  BrushRuns(const raster::Rop& rop, uint16_t brush, bool plain, uint16_t value)
+      : rop_(rop), brush_(brush), plain_(plain), value_(value) {}
   template <class Target>
   void operator()(Target& t, long y, long from, long to) const {
     if (plain_) t.fill(y, from, to, value_);
@@ -149,18 +133,28 @@ void Ahi::reset() {
   drawn_ = false;
 }
 
-const raster::Rop& Ahi::rop(const Context& c) {
-  if (c.rop != ropKey_ || c.brush != brushKey_) {
-    rop_ = raster::Rop(c.rop, c.brush);
-    ropKey_ = c.rop;
-    brushKey_ = c.brush;
-  }
-  return rop_;
+void Ahi::prepare(const Context& c) {
+  stale_ = false;
+  const InkKey key{c.rop, c.brush, c.foreground, c.clipDst};
+  if (inks_[latest_].key == key) return;
+  latest_ ^= 1;
+  Ink& ink = inks_[latest_];
+  if (ink.key == key) return;
+  ink.key = key;
+  ink.rop = raster::Rop(c.rop, c.brush);
+  ink.area = c.clipDst ? kScreen.cut(*c.clipDst) : kScreen;
+  ink.brushPlain = ink.rop.ignoresDest(c.brush);
+  ink.brushValue = ink.rop(c.brush, 0);
+  ink.textPlain = ink.rop.ignoresDest(c.foreground);
+  ink.textValue = ink.rop(c.foreground, 0);
 }
 
 uint32_t Ahi::deviceContext(uint32_t device) {
   if (device != 0) return 0;
-  if (!context_) context_ = Context{};
+  if (!context_) {
+    context_ = Context{};
+    stale_ = true;
+  }
   return kFirstContext;
 }
 
@@ -181,11 +175,12 @@ bool Ahi::onTarget(uint32_t surface, Draw&& draw) {
 }
 
 bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
-  const Context* c = context(ctx);
+  const Context* c = find(ctx);
   if (!c) return false;
-  const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
+  const Ink& ink = this->ink(*c);
+  const raster::Box& area = ink.area;
   // Shapes have no source: the brush stands in for it, so a source copy draws the brush too.
-  const BrushRuns paint(rop(*c), c->brush);
+  const BrushRuns paint(ink.rop, c->brush, ink.brushPlain, ink.brushValue);
   return onTarget(c->dst, [&](auto& t) {
     auto run = [&](long y, long from, long to) { paint(t, y, from, to); };
     if (points.size() == 1) raster::lineRuns(points[0].x, points[0].y, points[0].x, points[0].y, area, run);
@@ -223,10 +218,11 @@ bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
 }
 
 bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
-  const Context* c = context(ctx);
+  const Context* c = find(ctx);
   if (!c) return false;
-  const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  const BrushRuns paint(rop(*c), c->brush);
+  const Ink& ink = this->ink(*c);
+  const raster::Box& area = ink.area;
+  const BrushRuns paint(ink.rop, c->brush, ink.brushPlain, ink.brushValue);
   return onTarget(c->dst, [&](auto& t) {
     for (const AHIRECT_T& r : rects) {
       const raster::Box b = box(r).cut(area);
@@ -237,15 +233,16 @@ bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
 }
 
 bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
-  const Context* c = context(ctx);
+  const Context* c = find(ctx);
   if (!c || !validSurface(c->dst)) return false;
   const bool readsSource = ropReadsSource(c->rop);
   if (readsSource && !validSurface(c->src)) return false;
 
-  raster::Box area = box(to).cut(c->clipDst ? kScreen.cut(*c->clipDst) : kScreen);
+  const Ink& ink = this->ink(*c);
+  raster::Box area = box(to).cut(ink.area);
   if (area.empty()) return true;
   const long dx = long(from.x) - to.x1, dy = long(from.y) - to.y1;
-  const raster::Rop& rop = this->rop(*c);
+  const raster::Rop& rop = ink.rop;
   if (!readsSource) {
     onTarget(c->dst, [&](auto& t) {
       for (long y = area.y1; y < area.y2; ++y) paintRun(t, y, area.x1, area.x2, rop, 0);
@@ -309,13 +306,6 @@ bool smallWholeGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box&
          y + ch.height <= area.y2;
 }
 
-// Such a glyph from the top left of its cell: a store for each 1 bit, lowest bit first.
-void paintSmallGlyph(uint16_t* cell, const AHICHAR_T& ch, uint16_t value) {
-  const uint16_t* offsets = kCellOffsets.at[ch.width - 1];
-  for (uint64_t bits = bitsAt64(ch.bits, ch.width * ch.height); bits; bits &= bits - 1)
-    cell[offsets[std::countr_zero(bits)]] = value;
-}
-
 // Any glyph on either surface in any operation: pixel (col, row) is bit width * row + col of
 // the stream, most significant bit first; each row's bits are taken as a mask (at most 56
 // columns at a time), cut to the clip, and only its 1 bits are painted.
@@ -348,20 +338,33 @@ template <class Target>
 
 }  // namespace
 
+void Ahi::learn(InkPixels& ink, uint64_t bits, int width) {
+  ink.bits = bits;
+  ink.width = uint8_t(width);
+  ink.stores = 0;
+  for (uint64_t rest = bits; rest; rest &= rest - 1) {
+    const int cell = 63 - std::countr_zero(rest);  // bit 63 is the top left cell
+    ink.at[ink.stores++] = uint16_t(cell / width * kWidth + cell % width);
+  }
+  while (ink.stores % 4) {  // painting the last pixel again changes nothing
+    ink.at[ink.stores] = ink.at[ink.stores - 1];
+    ++ink.stores;
+  }
+}
+
 bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
-  const Context* c = context(ctx);
+  const Context* c = find(ctx);
   if (!c) return false;
-  const raster::Rop& rop = this->rop(*c);
-  const uint16_t s = c->foreground;
-  const GlyphInk ink{c->clipDst ? kScreen.cut(*c->clipDst) : kScreen, rop, s,
-                     rop.ignoresDest(s), rop(s, 0)};
+  const Ink& prepared = this->ink(*c);
+  const GlyphInk ink{prepared.area, prepared.rop, c->foreground, prepared.textPlain,
+                     prepared.textValue};
   if (c->dst == kDrawingSurface && ink.plain) {  // the fonts' text: the common case
     drawn_ = true;
     DrawingTarget t(drawing_.data());
     long cellX = at.x;
     for (const AHICHAR_T& ch : chars) {
       if (smallWholeGlyph(ch, cellX, at.y, ink.area))
-        paintSmallGlyph(t.at(cellX, at.y), ch, ink.value);
+        inkOf(bitsAt64(ch.bits, ch.width * ch.height), ch.width).paint(t.at(cellX, at.y), ink.value);
       else
         paintGlyph(t, ch, cellX, at.y, ink);
       cellX += ch.step;

@@ -2,6 +2,7 @@
 // and the drawing contexts that name them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,9 +45,23 @@ class Ahi {
   // Device 0 is the only device: its context (made on first request), its drawing surface.
   uint32_t deviceContext(uint32_t device);
   uint32_t drawingSurface(uint32_t device) const { return device == 0 ? kDrawingSurface : 0; }
-  Context* context(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
-  const Context* context(uint32_t id) const {
-    return id == kFirstContext && context_ ? &*context_ : nullptr;
+  // The context to change several settings at once (what drawing takes from it is worked out
+  // again); null for an unknown handle.
+  Context* context(uint32_t id) {
+    stale_ = true;
+    return find(id);
+  }
+  const Context* context(uint32_t id) const { return find(id); }
+  // One setting of a context; false for an unknown handle.
+  template <class T, class V>
+  bool set(uint32_t id, T Context::*setting, const V& value) {
+    Context* c = find(id);
+    if (!c) return false;
+    if (!(c->*setting == value)) {
+      c->*setting = value;
+      stale_ = true;
+    }
+    return true;
   }
   static bool validSurface(uint32_t id) { return id == kDrawingSurface || id == kDisplaySurface; }
 
@@ -65,19 +80,71 @@ class Ahi {
   bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
 
  private:
+  // What drawing takes from the context, worked out again only after a setting changed:
+  // programs draw long runs with one context. The two latest are kept, as programs switch
+  // back and forth between a shape's operation and a copy's.
+  struct InkKey {
+    uint32_t rop = kRopSource;
+    uint16_t brush = 0, foreground = 0;
+    std::optional<raster::Box> clipDst;
+    bool operator==(const InkKey&) const = default;
+  };
+  struct Ink {
+    std::optional<InkKey> key;  // none: not worked out yet
+    raster::Rop rop{kRopSource, 0};  // the operation with the brush
+    raster::Box area;                // the destination clip on the screen
+    bool brushPlain = true;  // shapes: the brush through the operation is `brushValue`
+    uint16_t brushValue = 0;  // whatever the destination
+    bool textPlain = true;    // glyphs: likewise the text colour
+    uint16_t textValue = 0;
+  };
+  const Ink& ink(const Context& c) {
+    if (stale_) [[unlikely]] prepare(c);
+    return inks_[latest_];
+  }
+  void prepare(const Context& c);
+  Context* find(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
+  const Context* find(uint32_t id) const {
+    return id == kFirstContext && context_ ? &*context_ : nullptr;
+  }
+
+  // The ink of a small glyph (at most eight columns, 64 cells): where its 1 bits lie on the
+  // drawing surface from the top left of its cell, painted four stores at a time. Kept for
+  // the glyphs drawn lately, by their bits: the fonts draw the same few dozen glyphs over and
+  // over, a call each, and a glyph's bits are read anew on every call.
+  struct InkPixels {
+    uint64_t bits = 0;   // the cells from the top left, row after row, from bit 63 down
+    uint8_t width = 0;   // 0: nothing kept here yet
+    uint8_t stores = 0;  // a multiple of four: the last pixel is repeated
+    uint16_t at[64];
+    void paint(uint16_t* cell, uint16_t value) const {
+      for (const uint16_t *p = at, *end = at + stores; p != end; p += 4) {
+        cell[p[0]] = value;
+        cell[p[1]] = value;
+        cell[p[2]] = value;
+        cell[p[3]] = value;
+      }
+    }
+  };
+  const InkPixels& inkOf(uint64_t bits, int width) {
+    // The top bits of the product depend on every bit of the glyph.
+    InkPixels& ink = glyphs_[(bits * 0x9E3779B97F4A7C15u + uint64_t(width)) >> 56];
+    if (ink.bits != bits || ink.width != width) [[unlikely]] learn(ink, bits, width);
+    return ink;
+  }
+  static void learn(InkPixels& ink, uint64_t bits, int width);
+
   template <class Draw>
   bool onTarget(uint32_t surface, Draw&& draw);
-  // The context's operation with its brush fixed, made again only when they change: a
-  // program draws long runs with one context.
-  const raster::Rop& rop(const Context& c);
 
   Display& display_;
   std::optional<Context> context_;  // the device's one context, once asked for
   std::vector<uint16_t> drawing_;
-  raster::Rop rop_{kRopSource, 0};
-  uint32_t ropKey_ = kRopSource;
-  uint16_t brushKey_ = 0;
+  Ink inks_[2];
+  int latest_ = 0;     // the context's ink, unless stale_
+  bool stale_ = true;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
+  std::array<InkPixels, 256> glyphs_{};
 };
 
 }  // namespace phone

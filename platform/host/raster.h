@@ -11,6 +11,7 @@ namespace phone::raster {
 struct Box {
   long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool empty() const { return x2 <= x1 || y2 <= y1; }
+  bool operator==(const Box&) const = default;
   bool contains(long x, long y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
   Box cut(const Box& o) const {
     return {x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1, x2 < o.x2 ? x2 : o.x2,
