@@ -112,19 +112,6 @@ uint64_t bitsAt(const uint8_t* bits, long first, int count) {
   return (v << skip) & topBits(count);
 }
 
-// The first `count` bits (1 to 64) of a bit stream at the top of the result, the rest 0. Reads
-// only the bytes that hold them.
-uint64_t bitsAt64(const uint8_t* bits, int count) {
-  uint64_t v = 0;
-  if (count > 56) {  // all eight bytes: one load
-    std::memcpy(&v, bits, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  } else {
-    for (int got = 0; got < count; got += 8) v |= uint64_t(*bits++) << (56 - got);
-  }
-  return v & topBits(count);
-}
-
 }  // namespace
 
 void Ahi::reset() {
@@ -135,7 +122,7 @@ void Ahi::reset() {
 
 void Ahi::prepare(const Context& c) {
   stale_ = false;
-  const InkKey key{c.rop, c.brush, c.foreground, c.clipDst};
+  const InkKey key{uint64_t(c.rop) << 32 | uint32_t(c.brush) << 16 | c.foreground, clipChanges_};
   if (inks_[latest_].key == key) return;
   latest_ ^= 1;
   Ink& ink = inks_[latest_];
@@ -154,6 +141,7 @@ uint32_t Ahi::deviceContext(uint32_t device) {
   if (!context_) {
     context_ = Context{};
     stale_ = true;
+    ++clipChanges_;  // no ink of an earlier context is this one's
   }
   return kFirstContext;
 }
@@ -174,7 +162,7 @@ bool Ahi::onTarget(uint32_t surface, Draw&& draw) {
   return true;
 }
 
-bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
+bool Ahi::linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points) {
   const Context* c = find(ctx);
   if (!c) return false;
   const Ink& ink = this->ink(*c);
@@ -185,6 +173,9 @@ bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
     auto run = [&](long y, long from, long to) { paint(t, y, from, to); };
     if (points.size() == 1) raster::lineRuns(points[0].x, points[0].y, points[0].x, points[0].y, area, run);
     for (size_t i = 1; i < points.size(); ++i) {
+      if (c->dst == kDrawingSurface && ink.brushPlain &&
+          paintStraight(area, points[i - 1], points[i], ink.brushValue))
+        continue;
       long x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
       // Far-away ends are first brought near the screen, so a wild segment costs little.
       constexpr long kFar = 1 << 16;
@@ -280,7 +271,7 @@ namespace {
 
 // How a glyph is painted: the clip, the operation and the text colour through it.
 struct GlyphInk {
-  raster::Box area;
+  const raster::Box& area;
   const raster::Rop& rop;
   uint16_t s;      // the text colour, the operation's source
   bool plain;      // the operation gives `value` whatever the destination
@@ -297,14 +288,6 @@ struct CellCut {
         rowTo(std::min(long(ch.height), area.y2 - y)) {}
   bool empty() const { return colFrom >= colTo || rowFrom >= rowTo; }
 };
-
-// A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose cell lies
-// wholly inside the clip, in a plain operation on the drawing surface.
-bool smallWholeGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
-  return ch.bits && ch.width >= 1 && ch.width <= 8 && ch.width * ch.height <= 64 &&
-         cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 &&
-         y + ch.height <= area.y2;
-}
 
 // Any glyph on either surface in any operation: pixel (col, row) is bit width * row + col of
 // the stream, most significant bit first; each row's bits are taken as a mask (at most 56
@@ -324,7 +307,7 @@ template <class Target>
   const long cells = long(ch.width) * ch.height;
   if (cells <= 64) {
     // A small glyph is read once: its rows are slices of one word.
-    const uint64_t glyph = bitsAt64(ch.bits, int(cells));
+    const uint64_t glyph = raster::bitsAt64(ch.bits, int(cells));
     const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
     for (long row = rowFrom; row < rowTo; ++row)
       paint((glyph << (row * ch.width)) & cols, cellX, y + row);
@@ -352,32 +335,32 @@ void Ahi::learn(InkPixels& ink, uint64_t bits, int width) {
   }
 }
 
-bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
+bool Ahi::charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const Context* c = find(ctx);
   if (!c) return false;
-  const Ink& prepared = this->ink(*c);
-  const GlyphInk ink{prepared.area, prepared.rop, c->foreground, prepared.textPlain,
-                     prepared.textValue};
-  if (c->dst == kDrawingSurface && ink.plain) {  // the fonts' text: the common case
-    drawn_ = true;
-    DrawingTarget t(drawing_.data());
-    long cellX = at.x;
-    for (const AHICHAR_T& ch : chars) {
-      if (smallWholeGlyph(ch, cellX, at.y, ink.area))
-        inkOf(bitsAt64(ch.bits, ch.width * ch.height), ch.width).paint(t.at(cellX, at.y), ink.value);
-      else
-        paintGlyph(t, ch, cellX, at.y, ink);
-      cellX += ch.step;
-    }
-    return true;
+  const Ink& ink = this->ink(*c);
+  const GlyphInk glyphInk{ink.area, ink.rop, c->foreground, ink.textPlain, ink.textValue};
+  if (c->dst != kDrawingSurface || !ink.textPlain) [[unlikely]] {
+    return onTarget(c->dst, [&](auto& t) {
+      long cellX = at.x;
+      for (const AHICHAR_T& ch : chars) {
+        paintGlyph(t, ch, cellX, at.y, glyphInk);
+        cellX += ch.step;
+      }
+    });
   }
-  return onTarget(c->dst, [&](auto& t) {
-    long cellX = at.x;
-    for (const AHICHAR_T& ch : chars) {
-      paintGlyph(t, ch, cellX, at.y, ink);
-      cellX += ch.step;
-    }
-  });
+  // The fonts' text: small glyphs in a plain operation on the drawing surface.
+  drawn_ = true;
+  DrawingTarget t(drawing_.data());
+  long cellX = at.x;
+  for (const AHICHAR_T& ch : chars) {
+    if (smallWholeGlyph(ch, cellX, at.y, ink.area)) [[likely]]
+      paintSmallGlyph(ch, cellX, at.y, ink.textValue);
+    else
+      paintGlyph(t, ch, cellX, at.y, glyphInk);
+    cellX += ch.step;
+  }
+  return true;
 }
 
 }  // namespace phone

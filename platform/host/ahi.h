@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include <phone/ahi.h>
@@ -49,6 +50,7 @@ class Ahi {
   // again); null for an unknown handle.
   Context* context(uint32_t id) {
     stale_ = true;
+    ++clipChanges_;
     return find(id);
   }
   const Context* context(uint32_t id) const { return find(id); }
@@ -60,6 +62,7 @@ class Ahi {
     if (!(c->*setting == value)) {
       c->*setting = value;
       stale_ = true;
+      if constexpr (std::is_same_v<T, std::optional<raster::Box>>) ++clipChanges_;
     }
     return true;
   }
@@ -68,25 +71,42 @@ class Ahi {
   // A pixel of the drawing surface (5-6-5).
   uint16_t drawingPixel(int x, int y) const { return drawing_[y * kWidth + x]; }
 
-  // Drawing; each returns false and draws nothing when a handle is zero or unknown.
+  // Drawing; each returns false and draws nothing when a handle is zero or unknown. The most
+  // common calls of all, one straight segment or one small glyph inside the clip in a plain
+  // operation on the drawing surface, are drawn inline; the list editor makes hundreds of
+  // them a key.
   // Lines: a polyline through the points, both ends of every segment (one point: one pixel).
-  bool lines(uint32_t ctx, std::span<const AHIPOINT_T> points);
+  bool lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
+    if (points.size() == 2)
+      if (const Ink* ink = plainInk(ctx, &Ink::brushPlain))
+        if (paintStraight(ink->area, points[0], points[1], ink->brushValue)) return true;
+    return linesAnyCase(ctx, points);
+  }
   // Spans: each rectangle in one-past-the-end form, in the brush colour.
   bool spans(uint32_t ctx, std::span<const AHIRECT_T> rects);
   // The source surface from `from` onwards onto the destination rectangle `dst`.
   bool bitBlt(uint32_t ctx, const AHIRECT_T& dst, AHIPOINT_T from);
   // Characters from their descriptors, the first cell at `at`, each next one `step` further
   // right; only the 1 bits are painted, in the text colour.
-  bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
+  bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
+    if (chars.size() == 1)
+      if (const Ink* ink = plainInk(ctx, &Ink::textPlain))
+        if (smallWholeGlyph(chars[0], at.x, at.y, ink->area)) {
+          paintSmallGlyph(chars[0], at.x, at.y, ink->textValue);
+          return true;
+        }
+    return charsAnyCase(ctx, at, chars);
+  }
 
  private:
   // What drawing takes from the context, worked out again only after a setting changed:
   // programs draw long runs with one context. The two latest are kept, as programs switch
   // back and forth between a shape's operation and a copy's.
+  // The settings an ink depends on: the operation, brush and text colour in a word, and the
+  // destination clip by the number of its change.
   struct InkKey {
-    uint32_t rop = kRopSource;
-    uint16_t brush = 0, foreground = 0;
-    std::optional<raster::Box> clipDst;
+    uint64_t colours;
+    uint32_t clip;
     bool operator==(const InkKey&) const = default;
   };
   struct Ink {
@@ -101,6 +121,50 @@ class Ahi {
   const Ink& ink(const Context& c) {
     if (stale_) [[unlikely]] prepare(c);
     return inks_[latest_];
+  }
+  // The context's ink when it draws on the drawing surface and `plain` holds for it; else null.
+  const Ink* plainInk(uint32_t ctx, bool Ink::*plain) {
+    const Context* c = find(ctx);
+    if (!c || c->dst != kDrawingSurface) return nullptr;
+    const Ink& ink = this->ink(*c);
+    return ink.*plain ? &ink : nullptr;
+  }
+
+  bool linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points);
+  bool charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
+
+  // A straight segment with both ends inside the clip, in a plain operation on the drawing
+  // surface: draws it and says so; anything else is left to the general path.
+  bool paintStraight(const raster::Box& area, AHIPOINT_T a, AHIPOINT_T b, uint16_t value) {
+    if (!area.contains(a.x, a.y) || !area.contains(b.x, b.y)) return false;
+    if (a.y == b.y) {
+      drawn_ = true;
+      const long from = a.x < b.x ? a.x : b.x, to = (a.x < b.x ? b.x : a.x) + 1;
+      raster::fillRun(drawing_.data() + a.y * long(kWidth) + from, to - from, value);
+      return true;
+    }
+    if (a.x != b.x) return false;
+    drawn_ = true;
+    const long top = a.y < b.y ? a.y : b.y, rows = (a.y < b.y ? b.y - a.y : a.y - b.y) + 1;
+    uint16_t* p = drawing_.data() + top * kWidth + a.x;
+    for (long n = 0; n < rows; ++n, p += kWidth) *p = value;
+    return true;
+  }
+
+  // A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose cell lies
+  // wholly inside the clip.
+  static bool smallWholeGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
+    return ch.bits && ch.width >= 1 && ch.width <= 8 && ch.width * ch.height <= 64 &&
+           cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 &&
+           y + ch.height <= area.y2;
+  }
+  // Such a glyph in a plain operation on the drawing surface.
+  void paintSmallGlyph(const AHICHAR_T& ch, long cellX, long y, uint16_t value) {
+    drawn_ = true;
+    inkOf(glyphWord(ch), ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
+  }
+  static uint64_t glyphWord(const AHICHAR_T& ch) {
+    return raster::bitsAt64(ch.bits, ch.width * ch.height);
   }
   void prepare(const Context& c);
   Context* find(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
@@ -143,6 +207,7 @@ class Ahi {
   Ink inks_[2];
   int latest_ = 0;     // the context's ink, unless stale_
   bool stale_ = true;
+  uint32_t clipChanges_ = 0;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
   std::array<InkPixels, 256> glyphs_{};
 };
