@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <phone/ahi.h>
 
@@ -218,6 +219,12 @@ bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
     for (const AHIRECT_T& r : rects) {
       const raster::Box b = box(r).cut(area);
       if (b.empty()) continue;
+      if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
+        if (ink.brushPlain) {  // a box of one colour: the rows in one fill
+          raster::fillRows(t.at(b.x1, b.y1), kWidth, b.y2 - b.y1, b.x2 - b.x1, ink.brushValue);
+          continue;
+        }
+      }
       for (long y = b.y1; y < b.y2; ++y) paint(t, y, b.x1, b.x2);
     }
   });

@@ -65,7 +65,10 @@ struct TraceCall {
 class Trace {
  public:
   // Keep calls in memory (tests read lines()).
-  void enable(bool on) { enabled_ = on; }
+  void enable(bool on) {
+    enabled_ = on;
+    active_ = enabled_ || out_;
+  }
   bool enabled() const { return enabled_; }
   void clear() { calls_.clear(); }
 
@@ -74,9 +77,10 @@ class Trace {
   void stream(std::ostream* out, std::function<uint64_t()> now = {}) {
     out_ = out;
     now_ = std::move(now);
+    active_ = enabled_ || out_;
   }
 
-  bool active() const { return enabled_ || out_; }
+  bool active() const { return active_; }
 
   void record(std::string_view name, std::initializer_list<TraceArg> args) {
     if (active()) add({std::string(name), args});
@@ -98,11 +102,12 @@ class Trace {
  private:
   void add(TraceCall call);
   template <class F>
-  [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, F args) {
+  [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, const F& args) {
     add({std::string(name), args()});
   }
 
   bool enabled_ = false;
+  bool active_ = false;  // enabled_ or out_: one test on every call
   std::vector<TraceCall> calls_;
   std::ostream* out_ = nullptr;
   std::function<uint64_t()> now_;
