@@ -14,6 +14,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # dlclose must really unload an image, so that every load starts from fresh state.
   target_compile_options(program_code INTERFACE -fno-gnu-unique)
 endif()
+# Nothing takes the place of a routine of the program (host images link with -Bsymbolic), so the
+# compiler may inline one into another as it does on the phone.
+target_compile_options(program_code INTERFACE -fno-semantic-interposition)
 if(PHONE_IMAGES_ONLY)
   # One section per routine: the phone image's link script puts .text.Lib first (why: there).
   target_compile_options(program_code INTERFACE -ffunction-sections)

@@ -39,31 +39,6 @@ class DrawingTarget {
   uint16_t* pixels_;
 };
 
-// Eight pixels from `out` on: those whose lane is set in `lanes` become the lanes of `values`,
-// the others stay.
-inline void blend8(uint16_t* out, const uint64_t (&lanes)[2], uint64_t values) {
-  uint64_t w[2];
-  std::memcpy(w, out, sizeof w);
-  w[0] = (w[0] & ~lanes[0]) | (values & lanes[0]);
-  w[1] = (w[1] & ~lanes[1]) | (values & lanes[1]);
-  std::memcpy(out, w, sizeof w);
-}
-
-// For each byte of a row mask (bit 7: the leftmost of eight pixels), the 16-bit lanes of the
-// pixels it sets, as two words in the host's byte order: a glyph row is painted eight pixels
-// at a time with no loop over its bits.
-struct LaneMasks {
-  uint64_t lanes[256][2];
-  constexpr LaneMasks() : lanes() {
-    for (int m = 0; m < 256; ++m)
-      for (int i = 0; i < 8; ++i) {
-        const int lane = std::endian::native == std::endian::little ? i % 4 : 3 - i % 4;
-        if (m >> (7 - i) & 1) lanes[m][i / 4] |= uint64_t(0xFFFF) << (16 * lane);
-      }
-  }
-};
-constexpr LaneMasks kLaneMasks;
-
 // The display: narrowed when read, widened when written.
 class DisplayTarget {
  public:
@@ -99,8 +74,8 @@ void paintRun(Target& t, long y, long from, long to, const raster::Rop& rop, uin
 // gives the same whatever the destination (most drawing), else pixel by pixel.
 class BrushRuns {
  public:
-  BrushRuns(const raster::Rop& rop, uint16_t brush)
-      : rop_(rop), brush_(brush), plain_(rop.ignoresDest(brush)), value_(rop(brush, 0)) {}
+  BrushRuns(const raster::Rop& rop, uint16_t brush, bool plain, uint16_t value)
+      : rop_(rop), brush_(brush), plain_(plain), value_(value) {}
   template <class Target>
   void operator()(Target& t, long y, long from, long to) const {
     if (plain_) t.fill(y, from, to, value_);
@@ -138,19 +113,6 @@ uint64_t bitsAt(const uint8_t* bits, long first, int count) {
   return (v << skip) & topBits(count);
 }
 
-// The first `count` bits (1 to 64) of a bit stream at the top of the result, the rest 0. Reads
-// only the bytes that hold them.
-uint64_t bitsAt64(const uint8_t* bits, int count) {
-  uint64_t v = 0;
-  if (count > 56) {  // all eight bytes: one load
-    std::memcpy(&v, bits, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  } else {
-    for (int got = 0; got < count; got += 8) v |= uint64_t(*bits++) << (56 - got);
-  }
-  return v & topBits(count);
-}
-
 }  // namespace
 
 void Ahi::reset() {
@@ -159,18 +121,29 @@ void Ahi::reset() {
   drawn_ = false;
 }
 
-const raster::Rop& Ahi::rop(const Context& c) {
-  if (c.rop != ropKey_ || c.brush != brushKey_) {
-    rop_ = raster::Rop(c.rop, c.brush);
-    ropKey_ = c.rop;
-    brushKey_ = c.brush;
-  }
-  return rop_;
+void Ahi::prepare(const Context& c) {
+  stale_ = false;
+  const InkKey key{uint64_t(c.rop) << 32 | uint32_t(c.brush) << 16 | c.foreground, clipChanges_};
+  if (inks_[latest_].key == key) return;
+  latest_ ^= 1;
+  Ink& ink = inks_[latest_];
+  if (ink.key == key) return;
+  ink.key = key;
+  ink.rop = raster::Rop(c.rop, c.brush);
+  ink.area = c.clipDst ? kScreen.cut(*c.clipDst) : kScreen;
+  ink.brushPlain = ink.rop.ignoresDest(c.brush);
+  ink.brushValue = ink.rop(c.brush, 0);
+  ink.textPlain = ink.rop.ignoresDest(c.foreground);
+  ink.textValue = ink.rop(c.foreground, 0);
 }
 
 uint32_t Ahi::deviceContext(uint32_t device) {
   if (device != 0) return 0;
-  if (!context_) context_ = Context{};
+  if (!context_) {
+    context_ = Context{};
+    stale_ = true;
+    ++clipChanges_;  // no ink of an earlier context is this one's
+  }
   return kFirstContext;
 }
 
@@ -190,16 +163,20 @@ bool Ahi::onTarget(uint32_t surface, Draw&& draw) {
   return true;
 }
 
-bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
-  const Context* c = context(ctx);
+bool Ahi::linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points) {
+  const Context* c = find(ctx);
   if (!c) return false;
-  const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
+  const Ink& ink = this->ink(*c);
+  const raster::Box& area = ink.area;
   // Shapes have no source: the brush stands in for it, so a source copy draws the brush too.
-  const BrushRuns paint(rop(*c), c->brush);
+  const BrushRuns paint(ink.rop, c->brush, ink.brushPlain, ink.brushValue);
   return onTarget(c->dst, [&](auto& t) {
     auto run = [&](long y, long from, long to) { paint(t, y, from, to); };
     if (points.size() == 1) raster::lineRuns(points[0].x, points[0].y, points[0].x, points[0].y, area, run);
     for (size_t i = 1; i < points.size(); ++i) {
+      if (c->dst == kDrawingSurface && ink.brushPlain &&
+          paintStraight(area, points[i - 1], points[i], ink.brushValue))
+        continue;
       long x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
       // Far-away ends are first brought near the screen, so a wild segment costs little.
       constexpr long kFar = 1 << 16;
@@ -233,29 +210,37 @@ bool Ahi::lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
 }
 
 bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
-  const Context* c = context(ctx);
+  const Context* c = find(ctx);
   if (!c) return false;
-  const raster::Box area = c->clipDst ? kScreen.cut(*c->clipDst) : kScreen;
-  const BrushRuns paint(rop(*c), c->brush);
+  const Ink& ink = this->ink(*c);
+  const raster::Box& area = ink.area;
+  const BrushRuns paint(ink.rop, c->brush, ink.brushPlain, ink.brushValue);
   return onTarget(c->dst, [&](auto& t) {
     for (const AHIRECT_T& r : rects) {
       const raster::Box b = box(r).cut(area);
       if (b.empty()) continue;
+      if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
+        if (ink.brushPlain) {  // a box of one colour: the rows in one fill
+          raster::fillRows(t.at(b.x1, b.y1), kWidth, b.y2 - b.y1, b.x2 - b.x1, ink.brushValue);
+          continue;
+        }
+      }
       for (long y = b.y1; y < b.y2; ++y) paint(t, y, b.x1, b.x2);
     }
   });
 }
 
 bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
-  const Context* c = context(ctx);
+  const Context* c = find(ctx);
   if (!c || !validSurface(c->dst)) return false;
   const bool readsSource = ropReadsSource(c->rop);
   if (readsSource && !validSurface(c->src)) return false;
 
-  raster::Box area = box(to).cut(c->clipDst ? kScreen.cut(*c->clipDst) : kScreen);
+  const Ink& ink = this->ink(*c);
+  raster::Box area = box(to).cut(ink.area);
   if (area.empty()) return true;
   const long dx = long(from.x) - to.x1, dy = long(from.y) - to.y1;
-  const raster::Rop& rop = this->rop(*c);
+  const raster::Rop& rop = ink.rop;
   if (!readsSource) {
     onTarget(c->dst, [&](auto& t) {
       for (long y = area.y1; y < area.y2; ++y) paintRun(t, y, area.x1, area.x2, rop, 0);
@@ -293,7 +278,7 @@ namespace {
 
 // How a glyph is painted: the clip, the operation and the text colour through it.
 struct GlyphInk {
-  raster::Box area;
+  const raster::Box& area;
   const raster::Rop& rop;
   uint16_t s;      // the text colour, the operation's source
   bool plain;      // the operation gives `value` whatever the destination
@@ -310,29 +295,6 @@ struct CellCut {
         rowTo(std::min(long(ch.height), area.y2 - y)) {}
   bool empty() const { return colFrom >= colTo || rowFrom >= rowTo; }
 };
-
-// A glyph of up to eight columns, at most 64 cells, its cell's eight columns inside the row
-// (the fonts' glyphs), in a plain operation on the drawing surface: each row is one byte of
-// the mask, its eight pixels blended at once. Blank rows above and below the ink cost nothing.
-void paintSmallGlyph(DrawingTarget& t, const AHICHAR_T& ch, long cellX, long y,
-                     const GlyphInk& ink) {
-  const CellCut cut(ch, cellX, y, ink.area);
-  if (cut.empty()) return;
-  const long width = ch.width;
-  const uint64_t cols = topBits(cut.colTo) & ~topBits(cut.colFrom);
-  uint64_t rows = bitsAt64(ch.bits, int(width * ch.height)) << (cut.rowFrom * width);
-  if (!rows) return;
-  const long blank = std::countl_zero(rows) / width;
-  rows <<= blank * width;
-  const uint64_t values = uint64_t(ink.value) * 0x0001000100010001u;  // in every 16-bit lane
-  uint16_t* out = t.at(cellX, y + cut.rowFrom + blank);
-  for (long left = cut.rowTo - cut.rowFrom - blank; rows && left > 0; --left) {
-    if (const unsigned byte = unsigned((rows & cols) >> 56))
-      blend8(out, kLaneMasks.lanes[byte], values);
-    rows <<= width;
-    out += Ahi::kWidth;
-  }
-}
 
 // Any glyph on either surface in any operation: pixel (col, row) is bit width * row + col of
 // the stream, most significant bit first; each row's bits are taken as a mask (at most 56
@@ -352,7 +314,7 @@ template <class Target>
   const long cells = long(ch.width) * ch.height;
   if (cells <= 64) {
     // A small glyph is read once: its rows are slices of one word.
-    const uint64_t glyph = bitsAt64(ch.bits, int(cells));
+    const uint64_t glyph = raster::bitsAt64(ch.bits, int(cells));
     const uint64_t cols = topBits(colTo) & ~topBits(colFrom);
     for (long row = rowFrom; row < rowTo; ++row)
       paint((glyph << (row * ch.width)) & cols, cellX, y + row);
@@ -366,28 +328,46 @@ template <class Target>
 
 }  // namespace
 
-bool Ahi::chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
-  const Context* c = context(ctx);
+void Ahi::learn(InkPixels& ink, uint64_t bits, int width) {
+  ink.bits = bits;
+  ink.width = uint8_t(width);
+  ink.stores = 0;
+  for (uint64_t rest = bits; rest; rest &= rest - 1) {
+    const int cell = 63 - std::countr_zero(rest);  // bit 63 is the top left cell
+    ink.at[ink.stores++] = uint16_t(cell / width * kWidth + cell % width);
+  }
+  while (ink.stores % 4) {  // painting the last pixel again changes nothing
+    ink.at[ink.stores] = ink.at[ink.stores - 1];
+    ++ink.stores;
+  }
+}
+
+bool Ahi::charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
+  const Context* c = find(ctx);
   if (!c) return false;
-  const raster::Rop& rop = this->rop(*c);
-  const uint16_t s = c->foreground;
-  const GlyphInk ink{c->clipDst ? kScreen.cut(*c->clipDst) : kScreen, rop, s,
-                     rop.ignoresDest(s), rop(s, 0)};
-  return onTarget(c->dst, [&](auto& t) {
-    long cellX = at.x;
-    for (const AHICHAR_T& ch : chars) {
-      bool painted = false;
-      if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
-        if (ink.plain && ch.bits && ch.width <= 8 && ch.width * ch.height <= 64 && cellX >= 0 &&
-            cellX + 8 <= kWidth) {
-          paintSmallGlyph(t, ch, cellX, at.y, ink);
-          painted = true;
-        }
+  const Ink& ink = this->ink(*c);
+  const GlyphInk glyphInk{ink.area, ink.rop, c->foreground, ink.textPlain, ink.textValue};
+  if (c->dst != kDrawingSurface || !ink.textPlain) [[unlikely]] {
+    return onTarget(c->dst, [&](auto& t) {
+      long cellX = at.x;
+      for (const AHICHAR_T& ch : chars) {
+        paintGlyph(t, ch, cellX, at.y, glyphInk);
+        cellX += ch.step;
       }
-      if (!painted) paintGlyph(t, ch, cellX, at.y, ink);
-      cellX += ch.step;
-    }
-  });
+    });
+  }
+  // The fonts' text: small glyphs in a plain operation on the drawing surface.
+  drawn_ = true;
+  DrawingTarget t(drawing_.data());
+  long cellX = at.x;
+  for (const AHICHAR_T& ch : chars) {
+    if (smallWholeGlyph(ch, cellX, at.y, ink.area)) [[likely]]
+      paintSmallGlyph(ch, cellX, at.y, ink.textValue);
+    else
+      paintGlyph(t, ch, cellX, at.y, glyphInk);
+    cellX += ch.step;
+  }
+  return true;
 }
 
 }  // namespace phone

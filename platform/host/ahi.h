@@ -2,9 +2,11 @@
 // and the drawing contexts that name them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include <phone/ahi.h>
@@ -44,40 +46,170 @@ class Ahi {
   // Device 0 is the only device: its context (made on first request), its drawing surface.
   uint32_t deviceContext(uint32_t device);
   uint32_t drawingSurface(uint32_t device) const { return device == 0 ? kDrawingSurface : 0; }
-  Context* context(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
-  const Context* context(uint32_t id) const {
-    return id == kFirstContext && context_ ? &*context_ : nullptr;
+  // The context to change several settings at once (what drawing takes from it is worked out
+  // again); null for an unknown handle.
+  Context* context(uint32_t id) {
+    stale_ = true;
+    ++clipChanges_;
+    return find(id);
+  }
+  const Context* context(uint32_t id) const { return find(id); }
+  // One setting of a context; false for an unknown handle.
+  template <class T, class V>
+  bool set(uint32_t id, T Context::*setting, const V& value) {
+    Context* c = find(id);
+    if (!c) return false;
+    if (!(c->*setting == value)) {
+      c->*setting = value;
+      stale_ = true;
+      if constexpr (std::is_same_v<T, std::optional<raster::Box>>) ++clipChanges_;
+    }
+    return true;
   }
   static bool validSurface(uint32_t id) { return id == kDrawingSurface || id == kDisplaySurface; }
 
   // A pixel of the drawing surface (5-6-5).
   uint16_t drawingPixel(int x, int y) const { return drawing_[y * kWidth + x]; }
 
-  // Drawing; each returns false and draws nothing when a handle is zero or unknown.
+  // Drawing; each returns false and draws nothing when a handle is zero or unknown. The most
+  // common calls of all, one straight segment or one small glyph inside the clip in a plain
+  // operation on the drawing surface, are drawn inline; the list editor makes hundreds of
+  // them a key.
   // Lines: a polyline through the points, both ends of every segment (one point: one pixel).
-  bool lines(uint32_t ctx, std::span<const AHIPOINT_T> points);
+  bool lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
+    if (points.size() == 2)
+      if (const Ink* ink = plainInk(ctx, &Ink::brushPlain))
+        if (paintStraight(ink->area, points[0], points[1], ink->brushValue)) return true;
+    return linesAnyCase(ctx, points);
+  }
   // Spans: each rectangle in one-past-the-end form, in the brush colour.
   bool spans(uint32_t ctx, std::span<const AHIRECT_T> rects);
   // The source surface from `from` onwards onto the destination rectangle `dst`.
   bool bitBlt(uint32_t ctx, const AHIRECT_T& dst, AHIPOINT_T from);
   // Characters from their descriptors, the first cell at `at`, each next one `step` further
   // right; only the 1 bits are painted, in the text colour.
-  bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
+  bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
+    if (chars.size() == 1)
+      if (const Ink* ink = plainInk(ctx, &Ink::textPlain))
+        if (smallWholeGlyph(chars[0], at.x, at.y, ink->area)) {
+          paintSmallGlyph(chars[0], at.x, at.y, ink->textValue);
+          return true;
+        }
+    return charsAnyCase(ctx, at, chars);
+  }
 
  private:
+  // What drawing takes from the context, worked out again only after a setting changed:
+  // programs draw long runs with one context. The two latest are kept, as programs switch
+  // back and forth between a shape's operation and a copy's.
+  // The settings an ink depends on: the operation, brush and text colour in a word, and the
+  // destination clip by the number of its change.
+  struct InkKey {
+    uint64_t colours;
+    uint32_t clip;
+    bool operator==(const InkKey&) const = default;
+  };
+  struct Ink {
+    std::optional<InkKey> key;  // none: not worked out yet
+    raster::Rop rop{kRopSource, 0};  // the operation with the brush
+    raster::Box area;                // the destination clip on the screen
+    bool brushPlain = true;  // shapes: the brush through the operation is `brushValue`
+    uint16_t brushValue = 0;  // whatever the destination
+    bool textPlain = true;    // glyphs: likewise the text colour
+    uint16_t textValue = 0;
+  };
+  const Ink& ink(const Context& c) {
+    if (stale_) [[unlikely]] prepare(c);
+    return inks_[latest_];
+  }
+  // The context's ink when it draws on the drawing surface and `plain` holds for it; else null.
+  const Ink* plainInk(uint32_t ctx, bool Ink::*plain) {
+    const Context* c = find(ctx);
+    if (!c || c->dst != kDrawingSurface) return nullptr;
+    const Ink& ink = this->ink(*c);
+    return ink.*plain ? &ink : nullptr;
+  }
+
+  bool linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points);
+  bool charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
+
+  // A straight segment with both ends inside the clip, in a plain operation on the drawing
+  // surface: draws it and says so; anything else is left to the general path.
+  bool paintStraight(const raster::Box& area, AHIPOINT_T a, AHIPOINT_T b, uint16_t value) {
+    if (!area.contains(a.x, a.y) || !area.contains(b.x, b.y)) return false;
+    if (a.y == b.y) {
+      drawn_ = true;
+      const long from = a.x < b.x ? a.x : b.x, to = (a.x < b.x ? b.x : a.x) + 1;
+      raster::fillRun(drawing_.data() + a.y * long(kWidth) + from, to - from, value);
+      return true;
+    }
+    if (a.x != b.x) return false;
+    drawn_ = true;
+    const long top = a.y < b.y ? a.y : b.y, rows = (a.y < b.y ? b.y - a.y : a.y - b.y) + 1;
+    uint16_t* p = drawing_.data() + top * kWidth + a.x;
+    for (long n = 0; n < rows; ++n, p += kWidth) *p = value;
+    return true;
+  }
+
+  // A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose cell lies
+  // wholly inside the clip.
+  static bool smallWholeGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
+    return ch.bits && ch.width >= 1 && ch.width <= 8 && ch.width * ch.height <= 64 &&
+           cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 &&
+           y + ch.height <= area.y2;
+  }
+  // Such a glyph in a plain operation on the drawing surface.
+  void paintSmallGlyph(const AHICHAR_T& ch, long cellX, long y, uint16_t value) {
+    drawn_ = true;
+    inkOf(glyphWord(ch), ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
+  }
+  static uint64_t glyphWord(const AHICHAR_T& ch) {
+    return raster::bitsAt64(ch.bits, ch.width * ch.height);
+  }
+  void prepare(const Context& c);
+  Context* find(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
+  const Context* find(uint32_t id) const {
+    return id == kFirstContext && context_ ? &*context_ : nullptr;
+  }
+
+  // The ink of a small glyph (at most eight columns, 64 cells): where its 1 bits lie on the
+  // drawing surface from the top left of its cell, painted four stores at a time. Kept for
+  // the glyphs drawn lately, by their bits: the fonts draw the same few dozen glyphs over and
+  // over, a call each, and a glyph's bits are read anew on every call.
+  struct InkPixels {
+    uint64_t bits = 0;   // the cells from the top left, row after row, from bit 63 down
+    uint8_t width = 0;   // 0: nothing kept here yet
+    uint8_t stores = 0;  // a multiple of four: the last pixel is repeated
+    uint16_t at[64];
+    void paint(uint16_t* cell, uint16_t value) const {
+      for (const uint16_t *p = at, *end = at + stores; p != end; p += 4) {
+        cell[p[0]] = value;
+        cell[p[1]] = value;
+        cell[p[2]] = value;
+        cell[p[3]] = value;
+      }
+    }
+  };
+  const InkPixels& inkOf(uint64_t bits, int width) {
+    // The top bits of the product depend on every bit of the glyph.
+    InkPixels& ink = glyphs_[(bits * 0x9E3779B97F4A7C15u + uint64_t(width)) >> 56];
+    if (ink.bits != bits || ink.width != width) [[unlikely]] learn(ink, bits, width);
+    return ink;
+  }
+  static void learn(InkPixels& ink, uint64_t bits, int width);
+
   template <class Draw>
   bool onTarget(uint32_t surface, Draw&& draw);
-  // The context's operation with its brush fixed, made again only when they change: a
-  // program draws long runs with one context.
-  const raster::Rop& rop(const Context& c);
 
   Display& display_;
   std::optional<Context> context_;  // the device's one context, once asked for
   std::vector<uint16_t> drawing_;
-  raster::Rop rop_{kRopSource, 0};
-  uint32_t ropKey_ = kRopSource;
-  uint16_t brushKey_ = 0;
+  Ink inks_[2];
+  int latest_ = 0;     // the context's ink, unless stale_
+  bool stale_ = true;
+  uint32_t clipChanges_ = 0;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
+  std::array<InkPixels, 256> glyphs_{};
 };
 
 }  // namespace phone

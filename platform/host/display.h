@@ -17,12 +17,15 @@ class Display {
   static constexpr int kWidth = Picture::kWidth;
   static constexpr int kHeight = Picture::kHeight;
 
-  Rgb pixel(int x, int y) const { return frame_.pixel(x, y); }
+  Rgb pixel(int x, int y) const {
+    settle(y);
+    return frame_.pixel(x, y);
+  }
   // Pixels outside the screen are dropped.
   void set(int x, int y, Rgb colour) {
     if (!Picture::contains(x, y)) return;
+    drawOn(y);
     frame_.set(x, y, colour);
-    mirrored_[y] = false;
     blank_ = false;
     ++written_;
   }
@@ -32,11 +35,14 @@ class Display {
   // run() gives the row's run for writing.
   Packed* run(int y, int from, int to) {
     written_ += static_cast<uint64_t>(to - from);
-    mirrored_[y] = false;
+    drawOn(y);
     blank_ = false;
     return frame_.row(y) + from;
   }
-  const Packed* row(int y) const { return frame_.row(y); }
+  const Packed* row(int y) const {
+    settle(y);
+    return frame_.row(y);
+  }
   void fill(int y, int from, int to, Rgb colour) { fillPacked(y, from, to, packRgb(colour)); }
   void fillPacked(int y, int from, int to, Packed p) {
     raster::fillRun(run(y, from, to), to - from, p);
@@ -45,22 +51,27 @@ class Display {
   void fillBox(int from, int y1, int to, int y2, Packed p) {
     if (from >= to || y1 >= y2) return;
     written_ += static_cast<uint64_t>(to - from) * static_cast<uint64_t>(y2 - y1);
-    std::fill(mirrored_.begin() + y1, mirrored_.begin() + y2, false);
+    for (int y = y1; y < y2; ++y) drawOn(y);
     blank_ = false;
     raster::fillRows(frame_.row(y1) + from, kWidth, y2 - y1, to - from, p);
   }
   // 5-6-5 pixels widened: the copy of a drawing surface onto the display. The display keeps
   // the 5-6-5 rows it was last given whole, so a row that is given again unchanged (and was
-  // not drawn on since) is not widened again: the list editor copies its whole surface after
-  // every key, most of it as it was.
+  // not drawn on since) costs a comparison: the list editor copies its whole surface after
+  // every key, most of it as it was. What changed is widened when the frame is next read
+  // (a screenshot, the window's next frame), as a display panel reads its 5-6-5 memory: a
+  // program that draws several screens between two looks pays for widening once.
   void show565(int y, int from, int to, const uint16_t* pixels);
 
   // What the screen shows now; screenshots and golden screens read it.
-  const Picture& frame() const { return frame_; }
+  const Picture& frame() const {
+    settleAll();
+    return frame_;
+  }
   void clear() {
     if (!blank_) frame_.fill(Rgb{});  // a screen nothing was drawn on since is black already
     blank_ = true;
-    mirrored_.fill(false);
+    dropCopies();
   }
   // As switched on, keeping its buffers (a reset runs for every fuzzer input).
   void reset() {
@@ -73,7 +84,7 @@ class Display {
   void show(const Picture& picture) {
     frame_ = picture;
     blank_ = false;
-    mirrored_.fill(false);
+    dropCopies();
   }
 
   // Backlight off dims what the window shows, not the frame itself.
@@ -84,13 +95,47 @@ class Display {
   uint64_t pixelsWritten() const { return written_; }
 
  private:
-  Picture frame_;
+  // Widens row y's copied pixels not yet in the frame.
+  void settle(int y) const {
+    if (waitFrom_[y] < waitTo_[y]) settleRow(y);
+  }
+  void settleRow(int y) const;
+  void settleAll() const {
+    if (!waiting_) return;
+    for (int y = 0; y < kHeight; ++y) settle(y);
+    waiting_ = false;
+  }
+  // Before drawing on row y of the frame itself: its copy lands first, and the row no longer
+  // matches its mirror.
+  void drawOn(int y) {
+    settle(y);
+    mirrored_[y] = false;
+  }
+  void dropCopies() {
+    mirrored_.fill(false);
+    waitFrom_.fill(kWidth);
+    waitTo_.fill(0);
+    waiting_ = false;
+  }
+
+  // The frame as shown, but for the copied pixels still waiting to be widened.
+  mutable Picture frame_;
   bool backlight_ = true;
   bool blank_ = true;  // all black, as after clear(): nothing was drawn since
   uint64_t written_ = 0;
-  // Row y of the frame is exactly mirror_'s row y widened while mirrored_[y].
+  // Row y of the frame is exactly mirror_'s row y widened while mirrored_[y], but for the
+  // columns [waitFrom_[y], waitTo_[y]), copied and not yet widened.
   std::vector<uint16_t> mirror_ = std::vector<uint16_t>(size_t(kWidth) * kHeight);
   std::array<bool, kHeight> mirrored_{};
+  mutable std::array<int16_t, kHeight> waitFrom_ = filled(kWidth);
+  mutable std::array<int16_t, kHeight> waitTo_ = filled(0);
+  mutable bool waiting_ = false;  // some row has pixels waiting
+
+  static constexpr std::array<int16_t, kHeight> filled(int16_t v) {
+    std::array<int16_t, kHeight> a{};
+    a.fill(v);
+    return a;
+  }
 };
 
 namespace detail {
@@ -123,27 +168,36 @@ inline void widenRun(const uint16_t* in, Packed* out, int n) {
 // widenPacked through the tables.
 inline Packed widenByTable(uint16_t c) { return detail::kWiden.high[c >> 8] | detail::kWiden.low[c & 0xFF]; }
 
+inline void Display::settleRow(int y) const {
+  const int from = waitFrom_[y], to = waitTo_[y];
+  widenRun(&mirror_[static_cast<size_t>(y) * kWidth + from], frame_.row(y) + from, to - from);
+  waitFrom_[y] = kWidth;
+  waitTo_[y] = 0;
+}
+
 inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
   written_ += static_cast<uint64_t>(to - from);
+  blank_ = false;
   uint16_t* mirror = &mirror_[static_cast<size_t>(y) * kWidth];
-  const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(to - from);
-  int first = from, last = to;  // the pixels to widen: [first, last)
+  int first = from, last = to;  // the pixels that change: [first, last)
   if (mirrored_[y]) {
-    if (std::memcmp(mirror + from, pixels, bytes) == 0) return;
+    if (std::memcmp(mirror + from, pixels, sizeof(uint16_t) * size_t(to - from)) == 0) return;
     // Only the part between the first and the last pixel that changed, found four pixels at
     // a time: a key mostly changes a few words of a row.
     auto same4 = [&](int x) { return std::memcmp(mirror + x, pixels + (x - from), 8) == 0; };
     while (first + 4 <= last && same4(first)) first += 4;
     while (last - 4 >= first && same4(last - 4)) last -= 4;
+  } else if (from != 0 || to != kWidth) {
+    // A part of a row the mirror does not hold: straight into the frame.
+    widenRun(pixels, frame_.row(y) + from, to - from);
+    return;
   }
-  Packed* out = frame_.row(y);
-  blank_ = false;
-  widenRun(pixels + (first - from), out + first, last - first);
   // A row given whole is mirrored from now on; a part keeps a mirrored row mirrored.
-  if (mirrored_[y] || (from == 0 && to == kWidth)) {
-    std::memcpy(mirror + first, pixels + (first - from), sizeof(uint16_t) * size_t(last - first));
-    mirrored_[y] = true;
-  }
+  std::memcpy(mirror + first, pixels + (first - from), sizeof(uint16_t) * size_t(last - first));
+  mirrored_[y] = true;
+  waitFrom_[y] = int16_t(std::min<int>(waitFrom_[y], first));
+  waitTo_[y] = int16_t(std::max<int>(waitTo_[y], last));
+  waiting_ = true;
 }
 
 }  // namespace phone

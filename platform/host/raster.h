@@ -1,6 +1,7 @@
 // Pixel rules shared by canvas and surface drawing.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@ namespace phone::raster {
 struct Box {
   long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool empty() const { return x2 <= x1 || y2 <= y1; }
+  bool operator==(const Box&) const = default;
   bool contains(long x, long y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
   Box cut(const Box& o) const {
     return {x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1, x2 < o.x2 ? x2 : o.x2,
@@ -80,6 +82,20 @@ inline void fillRows(Pixel* out, long stride, long rows, long n, Pixel value) {
       for (long j = 4; j > 0; --j) store(out + n - j * k);
     }
   }
+}
+
+// The first `count` bits (0 to 64) of a bit stream, most significant bit first, at the top of
+// the result, the rest 0: a small glyph's cells, row after row. Reads only the bytes that
+// hold them.
+inline uint64_t bitsAt64(const uint8_t* bits, int count) {
+  uint64_t v = 0;
+  if (count > 56) {  // all eight bytes: one load
+    std::memcpy(&v, bits, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  } else {
+    for (int got = 0; got < count; got += 8) v |= uint64_t(*bits++) << (56 - got);
+  }
+  return count >= 64 ? v : v & ~(~uint64_t(0) >> count);
 }
 
 // One run: fillRows of one row.

@@ -80,7 +80,6 @@ class Trace {
     active_ = enabled_ || out_;
   }
 
-  // One flag, as every platform call checks it.
   bool active() const { return active_; }
 
   void record(std::string_view name, std::initializer_list<TraceArg> args) {
@@ -103,12 +102,12 @@ class Trace {
  private:
   void add(TraceCall call);
   template <class F>
-  [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, F args) {
+  [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, const F& args) {
     add({std::string(name), args()});
   }
 
   bool enabled_ = false;
-  bool active_ = false;  // enabled_ or out_
+  bool active_ = false;  // enabled_ or out_: one test on every call
   std::vector<TraceCall> calls_;
   std::ostream* out_ = nullptr;
   std::function<uint64_t()> now_;

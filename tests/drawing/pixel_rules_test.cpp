@@ -328,6 +328,55 @@ TEST(DisplayClear, EveryKindOfDrawingIsClearedAway) {
   }
 }
 
+// Copies to the display are widened only when the frame is next read: any mix of copies
+// (whole rows, parts, the same row again) and drawing on the frame itself between two reads
+// must read as if every copy had been widened at once.
+TEST(DisplayCopy, WhatIsReadIsEveryCopyAndDrawingInOrder) {
+  std::mt19937 random(13);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  Display display;
+  Picture expected;
+  std::vector<uint16_t> pixels(Display::kWidth);
+  for (int step = 0; step < 3000; ++step) {
+    const int y = any(0, 3);  // few rows, so that operations meet on them
+    int from = any(0, Display::kWidth - 1), to = any(from + 1, Display::kWidth);
+    if (any(0, 1)) from = 0, to = Display::kWidth;
+    const Rgb colour{uint8_t(any(0, 255)), uint8_t(any(0, 255)), uint8_t(any(0, 255))};
+    switch (any(0, 5)) {
+      case 0:
+      case 1:  // a copy, mostly of what is there already, now and then with changes
+        for (int x = from; x < to; ++x)
+          pixels[x] = any(0, 9) ? narrowPacked(packRgb(expected.pixel(x, y))) : uint16_t(any(0, 0xFFFF));
+        display.show565(y, from, to, pixels.data() + from);
+        for (int x = from; x < to; ++x) expected.set(x, y, widen565(pixels[x]));
+        break;
+      case 2:
+        display.set(from, y, colour);
+        expected.set(from, y, colour);
+        break;
+      case 3:
+        display.fill(y, from, to, colour);
+        for (int x = from; x < to; ++x) expected.set(x, y, colour);
+        break;
+      case 4:
+        display.fillBox(from, y, to, y + 2, packRgb(colour));
+        for (int row = y; row < y + 2; ++row)
+          for (int x = from; x < to; ++x) expected.set(x, row, colour);
+        break;
+      case 5:  // a look now and then: a pixel, a row or the whole frame
+        if (any(0, 2) == 0) {
+          ASSERT_EQ(display.pixel(from, y), expected.pixel(from, y)) << "step " << step;
+        } else if (any(0, 1)) {
+          ASSERT_EQ(unpackRgb(display.row(y)[from]), expected.pixel(from, y)) << "step " << step;
+        } else {
+          ASSERT_TRUE(display.frame() == expected) << "step " << step;
+        }
+        break;
+    }
+  }
+  EXPECT_TRUE(display.frame() == expected);
+}
+
 TEST(Widening, TheTablesAndRunsWidenEveryColourAsBitReplicationDoes) {
   std::vector<uint16_t> all(0x10000);
   for (uint32_t c = 0; c <= 0xFFFF; ++c) all[c] = uint16_t(c);

@@ -1,5 +1,6 @@
 // The surface drawing calls.
 #include <optional>
+#include <utility>
 
 #include <phone/ahi.h>
 
@@ -9,6 +10,7 @@
 namespace {
 
 using phone::TraceArgs;
+using Context = phone::Ahi::Context;
 using phone::calls::hex;
 using phone::calls::pointer;
 using phone::calls::trace;
@@ -43,7 +45,7 @@ AHISURFACE_T DAL_GetDrawingSurface(UINT32 device) {
 }
 
 UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
-  const bool ok = ahi().context(ctx) && surface;
+  const bool ok = std::as_const(ahi()).context(ctx) && surface;
   if (ok) *surface = phone::Ahi::kDisplaySurface;
   trace().record("AhiDispSurfGet", [=] {
     return TraceArgs{hex(ctx), ok ? hex(phone::Ahi::kDisplaySurface) : phone::TraceArg::null()};
@@ -55,9 +57,8 @@ UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags
   trace().record("AhiDrawSurfDstSet", [=] {
     return TraceArgs{hex(ctx), hex(surface), hex(flags)};
   });
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->dst = surface;  // an unknown surface is kept: drawing then does nothing
+  // An unknown surface is kept: drawing then does nothing.
+  if (!ahi().set(ctx, &Context::dst, surface)) return 1;
   return result(phone::Ahi::validSurface(surface));
 }
 
@@ -65,34 +66,23 @@ UINT32 AhiDrawSurfSrcSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags
   trace().record("AhiDrawSurfSrcSet", [=] {
     return TraceArgs{hex(ctx), hex(surface), hex(flags)};
   });
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->src = surface;
+  if (!ahi().set(ctx, &Context::src, surface)) return 1;
   return result(phone::Ahi::validSurface(surface));
 }
 
 UINT32 AhiDrawClipDstSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
   recordClip("AhiDrawClipDstSet", ctx, clip);
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->clipDst = clipOf(clip);
-  return 0;
+  return result(ahi().set(ctx, &Context::clipDst, clipOf(clip)));
 }
 
 UINT32 AhiDrawClipSrcSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
   recordClip("AhiDrawClipSrcSet", ctx, clip);
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->clipSrc = clipOf(clip);
-  return 0;
+  return result(ahi().set(ctx, &Context::clipSrc, clipOf(clip)));
 }
 
 UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
   trace().record("AhiDrawRopSet", [=] { return TraceArgs{hex(ctx), hex(rop)}; });
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->rop = rop;
-  return 0;
+  return result(ahi().set(ctx, &Context::rop, rop));
 }
 
 UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 bk_colour,
@@ -101,23 +91,17 @@ UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 
   trace().record("AhiDrawBrushSet", [=] {
     return TraceArgs{hex(ctx), pointer(pattern), pointer(offset), hex(bk_colour), hex(flags)};
   });
-  return result(ahi().context(ctx) != nullptr);
+  return result(std::as_const(ahi()).context(ctx) != nullptr);
 }
 
 UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
   trace().record("AhiDrawBrushFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->brush = static_cast<uint16_t>(colour);
-  return 0;
+  return result(ahi().set(ctx, &Context::brush, static_cast<uint16_t>(colour)));
 }
 
 UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
   trace().record("AhiDrawFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
-  auto* c = ahi().context(ctx);
-  if (!c) return 1;
-  c->foreground = static_cast<uint16_t>(colour);
-  return 0;
+  return result(ahi().set(ctx, &Context::foreground, static_cast<uint16_t>(colour)));
 }
 
 UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
