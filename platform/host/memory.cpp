@@ -22,8 +22,8 @@ uint32_t Memory::nameCall() {
 }
 
 // Most blocks are a few words. A large one (the list editor reads its file into one) is filled
-// 16 bytes a store, where the C library's fill of a few kilobytes is a string instruction that
-// an instruction count takes a byte at a time. Every size from 4 bytes on ends with a store
+// 16 bytes a store, sixteen stores a round, where the C library's fill of a few kilobytes is a
+// string instruction that an instruction count takes a byte at a time. Every size from 4 bytes on ends with a store
 // that overlaps those before it, so there is no byte-by-byte tail.
 void Memory::fillUncleared(std::span<uint8_t> bytes) {
   uint8_t* p = bytes.data();
