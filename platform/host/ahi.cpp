@@ -267,6 +267,13 @@ bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
     }
     source = before.data();
   }
+  if (c->dst == kDisplaySurface && (c->rop & 0xFF) == (AHIROP_SRCCOPY & 0xFF)) {
+    // The copy of a screen to the display, as every program ends a screen: one call for the
+    // rows, each compared with what the display was given last.
+    display_.show565(int(area.y1), int(area.y2), int(area.x1), int(area.x2),
+                     source + (area.y1 + dy) * kWidth + area.x1 + dx, kWidth);
+    return true;
+  }
   onTarget(c->dst, [&](auto& t) {
     for (long y = area.y1; y < area.y2; ++y)
       paintRun(t, y, area.x1, area.x2, rop, c->rop, source + (y + dy) * kWidth + area.x1 + dx);

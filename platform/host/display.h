@@ -62,6 +62,10 @@ class Display {
   // (a screenshot, the window's next frame), as a display panel reads its 5-6-5 memory: a
   // program that draws several screens between two looks pays for widening once.
   void show565(int y, int from, int to, const uint16_t* pixels);
+  // Rows [y1, y2) of it, `stride` pixels apart in `pixels`.
+  void show565(int y1, int y2, int from, int to, const uint16_t* pixels, long stride) {
+    for (int y = y1; y < y2; ++y, pixels += stride) show565(y, from, to, pixels);
+  }
 
   // What the screen shows now; screenshots and golden screens read it.
   const Picture& frame() const {
