@@ -122,11 +122,10 @@ void Ahi::reset() {
 }
 
 void Ahi::prepare(const Context& c) {
-  stale_ = false;
-  const InkKey key{uint64_t(c.rop) << 32 | uint32_t(c.brush) << 16 | c.foreground, clipChanges_};
-  if (inks_[latest_].key == key) return;
-  latest_ ^= 1;
-  Ink& ink = inks_[latest_];
+  const InkKey key{colours(c), clipChanges_};
+  if (current_->key == key) return;
+  current_ = current_ == &inks_[0] ? &inks_[1] : &inks_[0];
+  Ink& ink = *current_;
   if (ink.key == key) return;
   ink.key = key;
   ink.rop = raster::Rop(c.rop, c.brush);

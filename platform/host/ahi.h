@@ -40,6 +40,8 @@ class Ahi {
   };
 
   explicit Ahi(Display& display) : display_(display) { reset(); }
+  Ahi(const Ahi&) = delete;  // it points into itself
+  Ahi& operator=(const Ahi&) = delete;
   // Back to a phone just switched on: no context, a black drawing surface.
   void reset();
 
@@ -119,8 +121,12 @@ class Ahi {
     uint16_t textValue = 0;
   };
   const Ink& ink(const Context& c) {
-    if (stale_) [[unlikely]] prepare(c);
-    return inks_[latest_];
+    if (stale_) [[unlikely]] {
+      stale_ = false;
+      // Programs mostly switch back to the settings of the ink they drew with last.
+      if (!(current_->key == InkKey{colours(c), clipChanges_})) prepare(c);
+    }
+    return *current_;
   }
   // The context's ink when it draws on the drawing surface and `plain` holds for it; else null.
   const Ink* plainInk(uint32_t ctx, bool Ink::*plain) {
@@ -167,6 +173,9 @@ class Ahi {
     return raster::bitsAt64(ch.bits, ch.width * ch.height);
   }
   void prepare(const Context& c);
+  static uint64_t colours(const Context& c) {
+    return uint64_t(c.rop) << 32 | uint32_t(c.brush) << 16 | c.foreground;
+  }
   Context* find(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
   const Context* find(uint32_t id) const {
     return id == kFirstContext && context_ ? &*context_ : nullptr;
@@ -205,7 +214,7 @@ class Ahi {
   std::optional<Context> context_;  // the device's one context, once asked for
   std::vector<uint16_t> drawing_;
   Ink inks_[2];
-  int latest_ = 0;     // the context's ink, unless stale_
+  Ink* current_ = &inks_[0];  // the context's ink, unless stale_
   bool stale_ = true;
   uint32_t clipChanges_ = 0;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
