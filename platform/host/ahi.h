@@ -139,21 +139,26 @@ class Ahi {
   bool linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points);
   bool charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
 
-  // A straight segment with both ends inside the clip, in a plain operation on the drawing
-  // surface: draws it and says so; anything else is left to the general path.
+  // A straight segment in a plain operation on the drawing surface, cut to the clip: draws it
+  // and says so; a slanting one is left to the general path.
   bool paintStraight(const raster::Box& area, AHIPOINT_T a, AHIPOINT_T b, uint16_t value) {
-    if (!area.contains(a.x, a.y) || !area.contains(b.x, b.y)) return false;
+    const auto lo = [](long p, long q) { return p < q ? p : q; };
+    const auto hi = [](long p, long q) { return p < q ? q : p; };
     if (a.y == b.y) {
+      if (a.y < area.y1 || a.y >= area.y2) return true;
+      const long from = hi(lo(a.x, b.x), area.x1), to = lo(hi(a.x, b.x) + 1, area.x2);
+      if (from >= to) return true;
       drawn_ = true;
-      const long from = a.x < b.x ? a.x : b.x, to = (a.x < b.x ? b.x : a.x) + 1;
       raster::fillRun(drawing_.data() + a.y * long(kWidth) + from, to - from, value);
       return true;
     }
     if (a.x != b.x) return false;
+    if (a.x < area.x1 || a.x >= area.x2) return true;
+    const long from = hi(lo(a.y, b.y), area.y1), to = lo(hi(a.y, b.y) + 1, area.y2);
+    if (from >= to) return true;
     drawn_ = true;
-    const long top = a.y < b.y ? a.y : b.y, rows = (a.y < b.y ? b.y - a.y : a.y - b.y) + 1;
-    uint16_t* p = drawing_.data() + top * kWidth + a.x;
-    for (long n = 0; n < rows; ++n, p += kWidth) *p = value;
+    uint16_t* p = drawing_.data() + from * kWidth + a.x;
+    for (long n = to - from; n > 0; --n, p += kWidth) *p = value;
     return true;
   }
 
