@@ -367,8 +367,8 @@ bool Ahi::charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> c
   DrawingTarget t(drawing_.data());
   long cellX = at.x;
   for (const AHICHAR_T& ch : chars) {
-    if (smallWholeGlyph(ch, cellX, at.y, ink.area)) [[likely]]
-      paintSmallGlyph(ch, cellX, at.y, ink.textValue);
+    if (smallGlyph(ch, cellX, at.y, ink.area)) [[likely]]
+      paintSmallGlyph(ch, cellX, at.y, ink.area.y2, ink.textValue);
     else
       paintGlyph(t, ch, cellX, at.y, glyphInk);
     cellX += ch.step;

@@ -93,8 +93,8 @@ class Ahi {
   bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
     if (chars.size() == 1)
       if (const Ink* ink = plainInk(ctx, &Ink::textPlain))
-        if (smallWholeGlyph(chars[0], at.x, at.y, ink->area)) {
-          paintSmallGlyph(chars[0], at.x, at.y, ink->textValue);
+        if (smallGlyph(chars[0], at.x, at.y, ink->area)) {
+          paintSmallGlyph(chars[0], at.x, at.y, ink->area.y2, ink->textValue);
           return true;
         }
     return charsAnyCase(ctx, at, chars);
@@ -162,17 +162,19 @@ class Ahi {
     return true;
   }
 
-  // A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose cell lies
-  // wholly inside the clip.
-  static bool smallWholeGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
+  // A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose columns and
+  // top row lie inside the clip: only rows may be cut, at the bottom (a soft key's label on
+  // the last rows of the screen).
+  static bool smallGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
     return ch.bits && ch.width >= 1 && ch.width <= 8 && ch.width * ch.height <= 64 &&
-           cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 &&
-           y + ch.height <= area.y2;
+           cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 && y < area.y2;
   }
-  // Such a glyph in a plain operation on the drawing surface.
-  void paintSmallGlyph(const AHICHAR_T& ch, long cellX, long y, uint16_t value) {
+  // Such a glyph in a plain operation on the drawing surface, its rows from `bottom` on cut.
+  void paintSmallGlyph(const AHICHAR_T& ch, long cellX, long y, long bottom, uint16_t value) {
+    uint64_t word = glyphWord(ch);
+    if (const long rows = bottom - y; rows < ch.height) word &= ~(~uint64_t(0) >> (rows * ch.width));
     drawn_ = true;
-    inkOf(glyphWord(ch), ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
+    inkOf(word, ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
   }
   static uint64_t glyphWord(const AHICHAR_T& ch) {
     return raster::bitsAt64(ch.bits, ch.width * ch.height);
