@@ -122,11 +122,10 @@ void Ahi::reset() {
 }
 
 void Ahi::prepare(const Context& c) {
-  stale_ = false;
-  const InkKey key{uint64_t(c.rop) << 32 | uint32_t(c.brush) << 16 | c.foreground, clipChanges_};
-  if (inks_[latest_].key == key) return;
-  latest_ ^= 1;
-  Ink& ink = inks_[latest_];
+  const InkKey key{colours(c), clipChanges_};
+  if (current_->key == key) return;
+  current_ = current_ == &inks_[0] ? &inks_[1] : &inks_[0];
+  Ink& ink = *current_;
   if (ink.key == key) return;
   ink.key = key;
   ink.rop = raster::Rop(c.rop, c.brush);
@@ -267,6 +266,13 @@ bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
     }
     source = before.data();
   }
+  if (c->dst == kDisplaySurface && (c->rop & 0xFF) == (AHIROP_SRCCOPY & 0xFF)) {
+    // The copy of a screen to the display, as every program ends a screen: one call for the
+    // rows, each compared with what the display was given last.
+    display_.show565(int(area.y1), int(area.y2), int(area.x1), int(area.x2),
+                     source + (area.y1 + dy) * kWidth + area.x1 + dx, kWidth);
+    return true;
+  }
   onTarget(c->dst, [&](auto& t) {
     for (long y = area.y1; y < area.y2; ++y)
       paintRun(t, y, area.x1, area.x2, rop, c->rop, source + (y + dy) * kWidth + area.x1 + dx);
@@ -361,8 +367,8 @@ bool Ahi::charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> c
   DrawingTarget t(drawing_.data());
   long cellX = at.x;
   for (const AHICHAR_T& ch : chars) {
-    if (smallWholeGlyph(ch, cellX, at.y, ink.area)) [[likely]]
-      paintSmallGlyph(ch, cellX, at.y, ink.textValue);
+    if (smallGlyph(ch, cellX, at.y, ink.area)) [[likely]]
+      paintSmallGlyph(ch, cellX, at.y, ink.area.y2, ink.textValue);
     else
       paintGlyph(t, ch, cellX, at.y, glyphInk);
     cellX += ch.step;

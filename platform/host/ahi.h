@@ -40,6 +40,8 @@ class Ahi {
   };
 
   explicit Ahi(Display& display) : display_(display) { reset(); }
+  Ahi(const Ahi&) = delete;  // it points into itself
+  Ahi& operator=(const Ahi&) = delete;
   // Back to a phone just switched on: no context, a black drawing surface.
   void reset();
 
@@ -91,8 +93,8 @@ class Ahi {
   bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
     if (chars.size() == 1)
       if (const Ink* ink = plainInk(ctx, &Ink::textPlain))
-        if (smallWholeGlyph(chars[0], at.x, at.y, ink->area)) {
-          paintSmallGlyph(chars[0], at.x, at.y, ink->textValue);
+        if (smallGlyph(chars[0], at.x, at.y, ink->area)) {
+          paintSmallGlyph(chars[0], at.x, at.y, ink->area.y2, ink->textValue);
           return true;
         }
     return charsAnyCase(ctx, at, chars);
@@ -119,8 +121,12 @@ class Ahi {
     uint16_t textValue = 0;
   };
   const Ink& ink(const Context& c) {
-    if (stale_) [[unlikely]] prepare(c);
-    return inks_[latest_];
+    if (stale_) [[unlikely]] {
+      stale_ = false;
+      // Programs mostly switch back to the settings of the ink they drew with last.
+      if (!(current_->key == InkKey{colours(c), clipChanges_})) prepare(c);
+    }
+    return *current_;
   }
   // The context's ink when it draws on the drawing surface and `plain` holds for it; else null.
   const Ink* plainInk(uint32_t ctx, bool Ink::*plain) {
@@ -133,40 +139,50 @@ class Ahi {
   bool linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points);
   bool charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
 
-  // A straight segment with both ends inside the clip, in a plain operation on the drawing
-  // surface: draws it and says so; anything else is left to the general path.
+  // A straight segment in a plain operation on the drawing surface, cut to the clip: draws it
+  // and says so; a slanting one is left to the general path.
   bool paintStraight(const raster::Box& area, AHIPOINT_T a, AHIPOINT_T b, uint16_t value) {
-    if (!area.contains(a.x, a.y) || !area.contains(b.x, b.y)) return false;
+    const auto lo = [](long p, long q) { return p < q ? p : q; };
+    const auto hi = [](long p, long q) { return p < q ? q : p; };
     if (a.y == b.y) {
+      if (a.y < area.y1 || a.y >= area.y2) return true;
+      const long from = hi(lo(a.x, b.x), area.x1), to = lo(hi(a.x, b.x) + 1, area.x2);
+      if (from >= to) return true;
       drawn_ = true;
-      const long from = a.x < b.x ? a.x : b.x, to = (a.x < b.x ? b.x : a.x) + 1;
       raster::fillRun(drawing_.data() + a.y * long(kWidth) + from, to - from, value);
       return true;
     }
     if (a.x != b.x) return false;
+    if (a.x < area.x1 || a.x >= area.x2) return true;
+    const long from = hi(lo(a.y, b.y), area.y1), to = lo(hi(a.y, b.y) + 1, area.y2);
+    if (from >= to) return true;
     drawn_ = true;
-    const long top = a.y < b.y ? a.y : b.y, rows = (a.y < b.y ? b.y - a.y : a.y - b.y) + 1;
-    uint16_t* p = drawing_.data() + top * kWidth + a.x;
-    for (long n = 0; n < rows; ++n, p += kWidth) *p = value;
+    uint16_t* p = drawing_.data() + from * kWidth + a.x;
+    for (long n = to - from; n > 0; --n, p += kWidth) *p = value;
     return true;
   }
 
-  // A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose cell lies
-  // wholly inside the clip.
-  static bool smallWholeGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
+  // A glyph of one to eight columns and at most 64 cells (the fonts' glyphs) whose columns and
+  // top row lie inside the clip: only rows may be cut, at the bottom (a soft key's label on
+  // the last rows of the screen).
+  static bool smallGlyph(const AHICHAR_T& ch, long cellX, long y, const raster::Box& area) {
     return ch.bits && ch.width >= 1 && ch.width <= 8 && ch.width * ch.height <= 64 &&
-           cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 &&
-           y + ch.height <= area.y2;
+           cellX >= area.x1 && cellX + ch.width <= area.x2 && y >= area.y1 && y < area.y2;
   }
-  // Such a glyph in a plain operation on the drawing surface.
-  void paintSmallGlyph(const AHICHAR_T& ch, long cellX, long y, uint16_t value) {
+  // Such a glyph in a plain operation on the drawing surface, its rows from `bottom` on cut.
+  void paintSmallGlyph(const AHICHAR_T& ch, long cellX, long y, long bottom, uint16_t value) {
+    uint64_t word = glyphWord(ch);
+    if (const long rows = bottom - y; rows < ch.height) word &= ~(~uint64_t(0) >> (rows * ch.width));
     drawn_ = true;
-    inkOf(glyphWord(ch), ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
+    inkOf(word, ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
   }
   static uint64_t glyphWord(const AHICHAR_T& ch) {
     return raster::bitsAt64(ch.bits, ch.width * ch.height);
   }
   void prepare(const Context& c);
+  static uint64_t colours(const Context& c) {
+    return uint64_t(c.rop) << 32 | uint32_t(c.brush) << 16 | c.foreground;
+  }
   Context* find(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
   const Context* find(uint32_t id) const {
     return id == kFirstContext && context_ ? &*context_ : nullptr;
@@ -205,7 +221,7 @@ class Ahi {
   std::optional<Context> context_;  // the device's one context, once asked for
   std::vector<uint16_t> drawing_;
   Ink inks_[2];
-  int latest_ = 0;     // the context's ink, unless stale_
+  Ink* current_ = &inks_[0];  // the context's ink, unless stale_
   bool stale_ = true;
   uint32_t clipChanges_ = 0;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free

@@ -62,6 +62,8 @@ class Display {
   // (a screenshot, the window's next frame), as a display panel reads its 5-6-5 memory: a
   // program that draws several screens between two looks pays for widening once.
   void show565(int y, int from, int to, const uint16_t* pixels);
+  // Rows [y1, y2) of it, `stride` pixels apart in `pixels`.
+  void show565(int y1, int y2, int from, int to, const uint16_t* pixels, long stride);
 
   // What the screen shows now; screenshots and golden screens read it.
   const Picture& frame() const {
@@ -198,6 +200,27 @@ inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
   waitFrom_[y] = int16_t(std::min<int>(waitFrom_[y], first));
   waitTo_[y] = int16_t(std::max<int>(waitTo_[y], last));
   waiting_ = true;
+}
+
+inline void Display::show565(int y1, int y2, int from, int to, const uint16_t* pixels,
+                             long stride) {
+  int y = y1;
+  if (from == 0 && to == kWidth && stride == kWidth) {
+    // Whole rows, as a screen is copied: bands of rows that are as they were given last are
+    // passed over with one comparison each (a key changes a few bands of a screen).
+    constexpr int kBand = 8;
+    const size_t bandBytes = sizeof(uint16_t) * kWidth * kBand;
+    for (; y + kBand <= y2; y += kBand, pixels += kWidth * kBand) {
+      bool mirrored = true;
+      for (int row = y; row < y + kBand; ++row) mirrored = mirrored && mirrored_[row];
+      if (mirrored && std::memcmp(&mirror_[size_t(y) * kWidth], pixels, bandBytes) == 0) {
+        written_ += uint64_t(kWidth) * kBand;
+        continue;
+      }
+      for (int row = y; row < y + kBand; ++row) show565(row, 0, kWidth, pixels + (row - y) * kWidth);
+    }
+  }
+  for (; y < y2; ++y, pixels += stride) show565(y, from, to, pixels);
 }
 
 }  // namespace phone

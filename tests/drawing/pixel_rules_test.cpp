@@ -272,6 +272,48 @@ TEST_F(PixelRules, CharsMatchThePlainRule) {
   }
 }
 
+// Programs change one setting at a time between calls (a shape's operation, then a copy's,
+// back and forth; a colour a record): what drawing takes from the settings must follow every
+// change, and a change back.
+TEST_F(PixelRules, DrawingFollowsEachSettingChangedOnItsOwn) {
+  Ahi::Context c = context();
+  const uint8_t glyph[8] = {0x74, 0x63, 0x1F, 0xC6, 0x31, 0x8C, 0x62, 0x00};  // 5 x 12
+  for (int step = 0; step < 2000; ++step) {
+    switch (any(0, 6)) {
+      case 0: c.rop = chance(80) ? (chance(50) ? AHIROP_PATCOPY : AHIROP_SRCCOPY) : rop();
+              ahi.set(ctx, &Ahi::Context::rop, c.rop); break;
+      case 1: c.brush = colour(); ahi.set(ctx, &Ahi::Context::brush, c.brush); break;
+      case 2: c.foreground = colour(); ahi.set(ctx, &Ahi::Context::foreground, c.foreground); break;
+      case 3: c.clipDst = clip(); ahi.set(ctx, &Ahi::Context::clipDst, c.clipDst); break;
+      case 4: c.dst = chance(80) ? Ahi::kDrawingSurface : surface();
+              ahi.set(ctx, &Ahi::Context::dst, c.dst); break;
+      default: break;
+    }
+    switch (any(0, 2)) {
+      case 0: {
+        const AHIPOINT_T a{INT32(any(-5, 180)), INT32(any(-5, 224))};
+        const AHIPOINT_T b = chance(50) ? AHIPOINT_T{a.x, INT32(a.y + any(-3, 3))}
+                                        : AHIPOINT_T{INT32(a.x + any(-3, 3)), a.y};
+        const std::vector<AHIPOINT_T> points{a, b};
+        EXPECT_EQ(ahi.lines(ctx, points), reference.lines(c, points));
+        break;
+      }
+      case 1: {
+        const std::vector<AHIRECT_T> rects{rect()};
+        EXPECT_EQ(ahi.spans(ctx, rects), reference.spans(c, rects));
+        break;
+      }
+      case 2: {
+        const std::vector<AHICHAR_T> glyphs{{5, 0, 5, 12, glyph}};
+        const AHIPOINT_T at{INT32(any(-6, 178)), INT32(any(-13, 222))};
+        EXPECT_EQ(ahi.chars(ctx, at, glyphs), reference.chars(c, at, glyphs));
+        break;
+      }
+    }
+    expectSame("one setting changed", step);
+  }
+}
+
 // The copy to the display skips rows it gave before unchanged; any other drawing on such a
 // row, or a picture put on the screen, must make the next copy write it again.
 TEST_F(PixelRules, TheCopyRewritesRowsDrawnOnSinceTheLastCopy) {

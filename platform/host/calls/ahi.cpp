@@ -12,9 +12,9 @@ namespace {
 using phone::TraceArgs;
 using Context = phone::Ahi::Context;
 using phone::calls::hex;
+using phone::calls::platform;
 using phone::calls::pointer;
 using phone::calls::trace;
-phone::Ahi& ahi() { return phone::calls::platform().ahi(); }
 
 UINT32 result(bool ok) { return ok ? 0 : 1; }
 
@@ -35,117 +35,130 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
 extern "C" {
 
 AHIDEVCONTEXT_T DAL_GetDeviceContext(UINT32 device) {
-  trace().record("DAL_GetDeviceContext", [=] { return TraceArgs{hex(device)}; });
-  return ahi().deviceContext(device);
+  auto& p = platform();
+  p.trace().record("DAL_GetDeviceContext", [=] { return TraceArgs{hex(device)}; });
+  return p.ahi().deviceContext(device);
 }
 
 AHISURFACE_T DAL_GetDrawingSurface(UINT32 device) {
-  trace().record("DAL_GetDrawingSurface", [=] { return TraceArgs{hex(device)}; });
-  return ahi().drawingSurface(device);
+  auto& p = platform();
+  p.trace().record("DAL_GetDrawingSurface", [=] { return TraceArgs{hex(device)}; });
+  return p.ahi().drawingSurface(device);
 }
 
 UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
-  const bool ok = std::as_const(ahi()).context(ctx) && surface;
+  auto& p = platform();
+  const bool ok = std::as_const(p.ahi()).context(ctx) && surface;
   if (ok) *surface = phone::Ahi::kDisplaySurface;
-  trace().record("AhiDispSurfGet", [=] {
+  p.trace().record("AhiDispSurfGet", [=] {
     return TraceArgs{hex(ctx), ok ? hex(phone::Ahi::kDisplaySurface) : phone::TraceArg::null()};
   });
   return result(ok);
 }
 
 UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  trace().record("AhiDrawSurfDstSet", [=] {
+  auto& p = platform();
+  p.trace().record("AhiDrawSurfDstSet", [=] {
     return TraceArgs{hex(ctx), hex(surface), hex(flags)};
   });
   // An unknown surface is kept: drawing then does nothing.
-  if (!ahi().set(ctx, &Context::dst, surface)) return 1;
+  if (!p.ahi().set(ctx, &Context::dst, surface)) return 1;
   return result(phone::Ahi::validSurface(surface));
 }
 
 UINT32 AhiDrawSurfSrcSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
-  trace().record("AhiDrawSurfSrcSet", [=] {
+  auto& p = platform();
+  p.trace().record("AhiDrawSurfSrcSet", [=] {
     return TraceArgs{hex(ctx), hex(surface), hex(flags)};
   });
-  if (!ahi().set(ctx, &Context::src, surface)) return 1;
+  if (!p.ahi().set(ctx, &Context::src, surface)) return 1;
   return result(phone::Ahi::validSurface(surface));
 }
 
 UINT32 AhiDrawClipDstSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
   recordClip("AhiDrawClipDstSet", ctx, clip);
-  return result(ahi().set(ctx, &Context::clipDst, clipOf(clip)));
+  return result(platform().ahi().set(ctx, &Context::clipDst, clipOf(clip)));
 }
 
 UINT32 AhiDrawClipSrcSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
   recordClip("AhiDrawClipSrcSet", ctx, clip);
-  return result(ahi().set(ctx, &Context::clipSrc, clipOf(clip)));
+  return result(platform().ahi().set(ctx, &Context::clipSrc, clipOf(clip)));
 }
 
 UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
-  trace().record("AhiDrawRopSet", [=] { return TraceArgs{hex(ctx), hex(rop)}; });
-  return result(ahi().set(ctx, &Context::rop, rop));
+  auto& p = platform();
+  p.trace().record("AhiDrawRopSet", [=] { return TraceArgs{hex(ctx), hex(rop)}; });
+  return result(p.ahi().set(ctx, &Context::rop, rop));
 }
 
 UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 bk_colour,
                        UINT32 flags) {
+  auto& p = platform();
   // The brush is always solid in the brush colour; a pattern is not drawn.
-  trace().record("AhiDrawBrushSet", [=] {
+  p.trace().record("AhiDrawBrushSet", [=] {
     return TraceArgs{hex(ctx), pointer(pattern), pointer(offset), hex(bk_colour), hex(flags)};
   });
-  return result(std::as_const(ahi()).context(ctx) != nullptr);
+  return result(std::as_const(p.ahi()).context(ctx) != nullptr);
 }
 
 UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  trace().record("AhiDrawBrushFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
-  return result(ahi().set(ctx, &Context::brush, static_cast<uint16_t>(colour)));
+  auto& p = platform();
+  p.trace().record("AhiDrawBrushFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
+  return result(p.ahi().set(ctx, &Context::brush, static_cast<uint16_t>(colour)));
 }
 
 UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
-  trace().record("AhiDrawFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
-  return result(ahi().set(ctx, &Context::foreground, static_cast<uint16_t>(colour)));
+  auto& p = platform();
+  p.trace().record("AhiDrawFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
+  return result(p.ahi().set(ctx, &Context::foreground, static_cast<uint16_t>(colour)));
 }
 
 UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
+  auto& p = platform();
   if (!points) count = 0;
-  trace().record("AhiDrawLines", [=] {
+  p.trace().record("AhiDrawLines", [=] {
     TraceArgs args{hex(ctx)};
     for (UINT32 i = 0; i < count; ++i) args.insert(args.end(), {points[i].x, points[i].y});
     args.insert(args.end(), {count, hex(flags)});
     return args;
   });
-  return result(ahi().lines(ctx, {points, count}));
+  return result(p.ahi().lines(ctx, {points, count}));
 }
 
 UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 flags) {
+  auto& p = platform();
   if (!rects) count = 0;
-  trace().record("AhiDrawSpans", [=] {
+  p.trace().record("AhiDrawSpans", [=] {
     TraceArgs args{hex(ctx)};
     for (UINT32 i = 0; i < count; ++i)
       args.insert(args.end(), {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
     args.insert(args.end(), {count, hex(flags)});
     return args;
   });
-  return result(ahi().spans(ctx, {rects, count}));
+  return result(p.ahi().spans(ctx, {rects, count}));
 }
 
 UINT32 AhiDrawBitBlt(AHIDEVCONTEXT_T ctx, AHIRECT_T* dst_rect, AHIPOINT_T* src_point) {
+  auto& p = platform();
   if (!dst_rect || !src_point) {
-    trace().record("AhiDrawBitBlt", [=] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
+    p.trace().record("AhiDrawBitBlt", [=] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
     return 1;
   }
-  trace().record("AhiDrawBitBlt", [=] {
+  p.trace().record("AhiDrawBitBlt", [=] {
     return TraceArgs{hex(ctx),     dst_rect->x1, dst_rect->y1, dst_rect->x2,
                      dst_rect->y2, src_point->x, src_point->y};
   });
-  return result(ahi().bitBlt(ctx, *dst_rect, *src_point));
+  return result(p.ahi().bitBlt(ctx, *dst_rect, *src_point));
 }
 
 UINT32 AhiDrawChar(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars, UINT32 count,
                    UINT32 flags) {
+  auto& p = platform();
   if (!chars) count = 0;
-  trace().record("AhiDrawChar", [=] {
+  p.trace().record("AhiDrawChar", [=] {
     return TraceArgs{hex(ctx), point.x, point.y, count, hex(flags)};
   });
-  return result(ahi().chars(ctx, point, {chars, count}));
+  return result(p.ahi().chars(ctx, point, {chars, count}));
 }
 
 }  // extern "C"
