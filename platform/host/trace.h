@@ -37,7 +37,10 @@ struct TraceArg {
   // A program memory block by its allocation number ("#5"), so that a free names its block;
   // 0: an address that is no block.
   static TraceArg block(uint64_t number) {
-    return mark(number ? "#" + std::to_string(number) : "not-a-block");
+    if (!number) return mark("not-a-block");
+    std::string word = std::to_string(number);
+    word.insert(word.begin(), '#');
+    return mark(std::move(word));
   }
   static TraceArg mark(std::string word) { return {1, Form::Mark, std::move(word)}; }
 
