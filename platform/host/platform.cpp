@@ -19,7 +19,9 @@
 namespace phone {
 
 namespace calls {
-Platform* instancePointer = nullptr;
+// Made as the library loads (it has no other static initialization to wait for), so that every
+// call reaches the instance with one load and no test.
+Platform* instancePointer = &Platform::instance();
 }
 
 Platform& Platform::instance() {

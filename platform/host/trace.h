@@ -98,6 +98,16 @@ class Trace {
     if (active()) [[unlikely]] recordMade(name, args);
   }
 
+  // The same after the call's work, handing back its result: as a call's last step it is a
+  // test and a jump while the trace is off, with nothing kept for it (`args` should copy a
+  // few numbers at most, to travel in registers).
+  template <class F, class R>
+    requires std::invocable<F&>
+  R recordReturning(const char* name, F args, R result) {
+    if (active()) [[unlikely]] return recordMadeReturning(name, args, result);
+    return result;
+  }
+
   const std::vector<TraceCall>& calls() const { return calls_; }
   // Calls whose name is one of `names` (all calls when empty), one text() per entry.
   std::vector<std::string> lines(std::initializer_list<std::string_view> names = {}) const;
@@ -107,6 +117,12 @@ class Trace {
   template <class F>
   [[gnu::noinline, gnu::cold]] void recordMade(std::string_view name, const F& args) {
     add({std::string(name), args()});
+  }
+
+  template <class F, class R>
+  [[gnu::noinline, gnu::cold]] R recordMadeReturning(const char* name, F args, R result) {
+    add({std::string(name), args()});
+    return result;
   }
 
   bool enabled_ = false;

@@ -1,4 +1,6 @@
-// The surface drawing calls.
+// The surface drawing calls. The settings do their work first and record the call as their
+// last step (none of them calls back into the program, so the trace reads the same): one test
+// and nothing kept while the trace is off; they are made hundreds of times a screen.
 #include <optional>
 #include <utility>
 
@@ -58,21 +60,19 @@ UINT32 AhiDispSurfGet(AHIDEVCONTEXT_T ctx, AHISURFACE_T* surface) {
 
 UINT32 AhiDrawSurfDstSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
   auto& p = platform();
-  p.trace().record("AhiDrawSurfDstSet", [=] {
-    return TraceArgs{hex(ctx), hex(surface), hex(flags)};
-  });
   // An unknown surface is kept: drawing then does nothing.
-  if (!p.ahi().set(ctx, &Context::dst, surface)) return 1;
-  return result(phone::Ahi::validSurface(surface));
+  const bool known = p.ahi().set(ctx, &Context::dst, surface);
+  return p.trace().recordReturning("AhiDrawSurfDstSet", [=] {
+    return TraceArgs{hex(ctx), hex(surface), hex(flags)};
+  }, result(known && phone::Ahi::validSurface(surface)));
 }
 
 UINT32 AhiDrawSurfSrcSet(AHIDEVCONTEXT_T ctx, AHISURFACE_T surface, UINT32 flags) {
   auto& p = platform();
-  p.trace().record("AhiDrawSurfSrcSet", [=] {
+  const bool known = p.ahi().set(ctx, &Context::src, surface);
+  return p.trace().recordReturning("AhiDrawSurfSrcSet", [=] {
     return TraceArgs{hex(ctx), hex(surface), hex(flags)};
-  });
-  if (!p.ahi().set(ctx, &Context::src, surface)) return 1;
-  return result(phone::Ahi::validSurface(surface));
+  }, result(known && phone::Ahi::validSurface(surface)));
 }
 
 UINT32 AhiDrawClipDstSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
@@ -87,8 +87,9 @@ UINT32 AhiDrawClipSrcSet(AHIDEVCONTEXT_T ctx, AHIRECT_T* clip) {
 
 UINT32 AhiDrawRopSet(AHIDEVCONTEXT_T ctx, UINT32 rop) {
   auto& p = platform();
-  p.trace().record("AhiDrawRopSet", [=] { return TraceArgs{hex(ctx), hex(rop)}; });
-  return result(p.ahi().set(ctx, &Context::rop, rop));
+  const UINT32 r = result(p.ahi().set(ctx, &Context::rop, rop));
+  return p.trace().recordReturning(
+      "AhiDrawRopSet", [=] { return TraceArgs{hex(ctx), hex(rop)}; }, r);
 }
 
 UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 bk_colour,
@@ -103,14 +104,16 @@ UINT32 AhiDrawBrushSet(AHIDEVCONTEXT_T ctx, void* pattern, void* offset, UINT32 
 
 UINT32 AhiDrawBrushFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
   auto& p = platform();
-  p.trace().record("AhiDrawBrushFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
-  return result(p.ahi().set(ctx, &Context::brush, static_cast<uint16_t>(colour)));
+  const UINT32 r = result(p.ahi().set(ctx, &Context::brush, static_cast<uint16_t>(colour)));
+  return p.trace().recordReturning(
+      "AhiDrawBrushFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; }, r);
 }
 
 UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
   auto& p = platform();
-  p.trace().record("AhiDrawFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; });
-  return result(p.ahi().set(ctx, &Context::foreground, static_cast<uint16_t>(colour)));
+  const UINT32 r = result(p.ahi().set(ctx, &Context::foreground, static_cast<uint16_t>(colour)));
+  return p.trace().recordReturning(
+      "AhiDrawFgColorSet", [=] { return TraceArgs{hex(ctx), hex(colour)}; }, r);
 }
 
 UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {

@@ -9,14 +9,11 @@
 
 namespace phone::calls {
 
-// Set by Platform::instance(). A hidden pointer, so that a call reaches the instance with one
-// load: no call through the PLT, no check of a function's static.
+// The instance, made as the library loads. A hidden pointer, so that a call reaches it with one
+// load: no call through the PLT, no test, no check of a function's static.
 [[gnu::visibility("hidden")]] extern Platform* instancePointer;
 
-inline Platform& platform() {
-  if (instancePointer) [[likely]] return *instancePointer;
-  return Platform::instance();
-}
+inline Platform& platform() { return *instancePointer; }
 inline Trace& trace() { return platform().trace(); }
 
 // Whether the program's data (resources, 16-bit texts it made) is big-endian: its image's byte

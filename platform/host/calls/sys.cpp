@@ -61,10 +61,10 @@ TraceArg shownBlock(phone::Platform& p, const void* block) {
   p.memory().free(phone::addressOf(block));
 }
 
-// The platform for a quick case: made, and not tracing.
+// The platform for a quick case: not tracing.
 phone::Platform* quiet() {
   phone::Platform* p = phone::calls::instancePointer;
-  return p && !p->trace().active() ? p : nullptr;
+  return !p->trace().active() ? p : nullptr;
 }
 
 }  // namespace
