@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -112,7 +114,7 @@ class Ahi {
     bool operator==(const InkKey&) const = default;
   };
   struct Ink {
-    std::optional<InkKey> key;  // none: not worked out yet
+    InkKey key{0, 0};  // clip change 0 is before the first: not worked out yet
     raster::Rop rop{kRopSource, 0};  // the operation with the brush
     raster::Box area;                // the destination clip on the screen
     bool brushPlain = true;  // shapes: the brush through the operation is `brushValue`
@@ -180,8 +182,13 @@ class Ahi {
     return raster::bitsAt64(ch.bits, ch.width * ch.height);
   }
   void prepare(const Context& c);
+  // The operation, brush and text colour, side by side in a context: one word.
   static uint64_t colours(const Context& c) {
-    return uint64_t(c.rop) << 32 | uint32_t(c.brush) << 16 | c.foreground;
+    static_assert(offsetof(Context, brush) == offsetof(Context, rop) + 4 &&
+                  offsetof(Context, foreground) == offsetof(Context, brush) + 2);
+    uint64_t word;
+    std::memcpy(&word, &c.rop, sizeof word);
+    return word;
   }
   Context* find(uint32_t id) { return id == kFirstContext && context_ ? &*context_ : nullptr; }
   const Context* find(uint32_t id) const {
@@ -223,7 +230,7 @@ class Ahi {
   Ink inks_[2];
   Ink* current_ = &inks_[0];  // the context's ink, unless stale_
   bool stale_ = true;
-  uint32_t clipChanges_ = 0;
+  uint32_t clipChanges_ = 1;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
   std::array<InkPixels, 256> glyphs_{};
 };
