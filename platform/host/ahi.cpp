@@ -219,8 +219,11 @@ bool Ahi::spans(uint32_t ctx, std::span<const AHIRECT_T> rects) {
       const raster::Box b = box(r).cut(area);
       if (b.empty()) continue;
       if constexpr (std::is_same_v<std::decay_t<decltype(t)>, DrawingTarget>) {
-        if (ink.brushPlain) {  // a box of one colour: the rows in one fill
-          raster::fillRows(t.at(b.x1, b.y1), kWidth, b.y2 - b.y1, b.x2 - b.x1, ink.brushValue);
+        if (ink.brushPlain) {  // a box of one colour: the rows in one fill, one run if whole
+          if (b.x1 == 0 && b.x2 == kWidth)
+            raster::fillRun(t.at(0, b.y1), (b.y2 - b.y1) * kWidth, ink.brushValue);
+          else
+            raster::fillRows(t.at(b.x1, b.y1), kWidth, b.y2 - b.y1, b.x2 - b.x1, ink.brushValue);
           continue;
         }
       }

@@ -75,11 +75,17 @@ inline void fillRows(Pixel* out, long stride, long rows, long n, Pixel value) {
       store(out + n - 2 * k);
       store(out + n - k);
     }
-  } else {
+  } else if (n <= 16 * k) {  // a screen's row
     for (; rows > 0; --rows, out += stride) {
       for (long i = 0; i + 4 * k <= n; i += 4 * k)
         for (long j = 0; j < 4; ++j) store(out + i + j * k);
       for (long j = 4; j > 0; --j) store(out + n - j * k);
+    }
+  } else {  // a long run: a box of whole rows at once
+    for (; rows > 0; --rows, out += stride) {
+      for (long i = 0; i + 8 * k <= n; i += 8 * k)
+        for (long j = 0; j < 8; ++j) store(out + i + j * k);
+      for (long j = 8; j > 0; --j) store(out + n - j * k);
     }
   }
 }

@@ -466,7 +466,7 @@ TEST(CanvasRules, LinesAndFillsMatchThePlainRule) {
 template <typename Pixel>
 void expectRunFillsExactly() {
   constexpr Pixel kSentinel = Pixel(0x5A5A5A5A), kValue = Pixel(0x12345678);
-  for (long n = 0; n <= 160; ++n)
+  for (long n = 0; n <= 300; ++n)
     for (long offset = 0; offset < 4; ++offset)
       for (long rows : {1, 3}) {
         const long stride = n + 7;
