@@ -17,6 +17,10 @@ endif()
 # Nothing takes the place of a routine of the program (host images link with -Bsymbolic), so the
 # compiler may inline one into another as it does on the phone.
 target_compile_options(program_code INTERFACE -fno-semantic-interposition)
+if(NOT PHONE_IMAGES_ONLY)
+  # On the host, program code is optimized as the platform is: a key runs through both.
+  target_compile_options(program_code INTERFACE $<$<NOT:$<CONFIG:Debug>>:-O3>)
+endif()
 if(PHONE_IMAGES_ONLY)
   # One section per routine: the phone image's link script puts .text.Lib first (why: there).
   target_compile_options(program_code INTERFACE -ffunction-sections)
