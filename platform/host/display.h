@@ -51,7 +51,9 @@ class Display {
   void fillBox(int from, int y1, int to, int y2, Packed p) {
     if (from >= to || y1 >= y2) return;
     written_ += static_cast<uint64_t>(to - from) * static_cast<uint64_t>(y2 - y1);
-    for (int y = y1; y < y2; ++y) drawOn(y);
+    if (waiting_)
+      for (int y = y1; y < y2; ++y) settle(y);
+    std::fill(mirrored_.begin() + y1, mirrored_.begin() + y2, false);
     blank_ = false;
     raster::fillRows(frame_.row(y1) + from, kWidth, y2 - y1, to - from, p);
   }
@@ -110,7 +112,7 @@ class Display {
   // Before drawing on row y of the frame itself: its copy lands first, and the row no longer
   // matches its mirror.
   void drawOn(int y) {
-    settle(y);
+    if (waiting_) settle(y);
     mirrored_[y] = false;
   }
   void dropCopies() {
@@ -169,13 +171,6 @@ inline void widenRun(const uint16_t* in, Packed* out, int n) {
 
 // widenPacked through the tables.
 inline Packed widenByTable(uint16_t c) { return detail::kWiden.high[c >> 8] | detail::kWiden.low[c & 0xFF]; }
-
-inline void Display::settleRow(int y) const {
-  const int from = waitFrom_[y], to = waitTo_[y];
-  widenRun(&mirror_[static_cast<size_t>(y) * kWidth + from], frame_.row(y) + from, to - from);
-  waitFrom_[y] = kWidth;
-  waitTo_[y] = 0;
-}
 
 inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
   written_ += static_cast<uint64_t>(to - from);
