@@ -21,6 +21,10 @@ if(NOT PHONE_IMAGES_ONLY)
   # On the host, program code is optimized as the platform is: a key runs through both.
   target_compile_options(program_code INTERFACE $<$<NOT:$<CONFIG:Debug>>:-O3>)
 endif()
+if(NOT PHONE_IMAGES_ONLY AND NOT PHONE_WEB)
+  # A host image calls the platform through its global offset table, with no stub between.
+  target_compile_options(program_code INTERFACE -fno-plt)
+endif()
 if(PHONE_IMAGES_ONLY)
   # One section per routine: the phone image's link script puts .text.Lib first (why: there).
   target_compile_options(program_code INTERFACE -ffunction-sections)
