@@ -32,6 +32,18 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
     trace().record(name, [=] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
 }
 
+// A drawing call while the trace records: its own path, so that the untraced one keeps nothing
+// for the trace.
+[[gnu::noinline, gnu::cold]] UINT32 drawCharTraced(AHIDEVCONTEXT_T ctx, AHIPOINT_T point,
+                                                   AHICHAR_T* chars, UINT32 count, UINT32 flags) {
+  auto& p = platform();
+  if (!chars) count = 0;
+  p.trace().record("AhiDrawChar", [=] {
+    return TraceArgs{hex(ctx), point.x, point.y, count, hex(flags)};
+  });
+  return result(p.ahi().chars(ctx, point, {chars, count}));
+}
+
 }  // namespace
 
 extern "C" {
@@ -157,11 +169,8 @@ UINT32 AhiDrawBitBlt(AHIDEVCONTEXT_T ctx, AHIRECT_T* dst_rect, AHIPOINT_T* src_p
 UINT32 AhiDrawChar(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars, UINT32 count,
                    UINT32 flags) {
   auto& p = platform();
-  if (!chars) count = 0;
-  p.trace().record("AhiDrawChar", [=] {
-    return TraceArgs{hex(ctx), point.x, point.y, count, hex(flags)};
-  });
-  return result(p.ahi().chars(ctx, point, {chars, count}));
+  if (p.trace().active()) [[unlikely]] return drawCharTraced(ctx, point, chars, count, flags);
+  return result(p.ahi().chars(ctx, point, {chars, chars ? count : 0}));
 }
 
 }  // extern "C"
