@@ -32,8 +32,21 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
     trace().record(name, [=] { return TraceArgs{hex(ctx), phone::TraceArg::null()}; });
 }
 
-// A drawing call while the trace records: its own path, so that the untraced one keeps nothing
+// Drawing calls while the trace records: their own path, so that the untraced ones keep nothing
 // for the trace.
+[[gnu::noinline, gnu::cold]] UINT32 drawLinesTraced(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points,
+                                                    UINT32 count, UINT32 flags) {
+  auto& p = platform();
+  if (!points) count = 0;
+  p.trace().record("AhiDrawLines", [=] {
+    TraceArgs args{hex(ctx)};
+    for (UINT32 i = 0; i < count; ++i) args.insert(args.end(), {points[i].x, points[i].y});
+    args.insert(args.end(), {count, hex(flags)});
+    return args;
+  });
+  return result(p.ahi().lines(ctx, {points, count}));
+}
+
 [[gnu::noinline, gnu::cold]] UINT32 drawCharTraced(AHIDEVCONTEXT_T ctx, AHIPOINT_T point,
                                                    AHICHAR_T* chars, UINT32 count, UINT32 flags) {
   auto& p = platform();
@@ -130,14 +143,8 @@ UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
 
 UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
   auto& p = platform();
-  if (!points) count = 0;
-  p.trace().record("AhiDrawLines", [=] {
-    TraceArgs args{hex(ctx)};
-    for (UINT32 i = 0; i < count; ++i) args.insert(args.end(), {points[i].x, points[i].y});
-    args.insert(args.end(), {count, hex(flags)});
-    return args;
-  });
-  return result(p.ahi().lines(ctx, {points, count}));
+  if (p.trace().active()) [[unlikely]] return drawLinesTraced(ctx, points, count, flags);
+  return result(p.ahi().lines(ctx, {points, points ? count : 0}));
 }
 
 UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 flags) {
