@@ -202,17 +202,24 @@ inline void Display::show565(int y1, int y2, int from, int to, const uint16_t* p
   int y = y1;
   if (from == 0 && to == kWidth && stride == kWidth) {
     // Whole rows, as a screen is copied: bands of rows that are as they were given last are
-    // passed over with one comparison each (a key changes a few bands of a screen).
+    // passed over with one comparison each (a key changes a few bands of a screen); a band
+    // that changed is taken whole, to be widened whole when the frame is read.
     constexpr int kBand = 8;
     const size_t bandBytes = sizeof(uint16_t) * kWidth * kBand;
     for (; y + kBand <= y2; y += kBand, pixels += kWidth * kBand) {
+      written_ += uint64_t(kWidth) * kBand;
+      uint16_t* band = &mirror_[size_t(y) * kWidth];
       bool mirrored = true;
       for (int row = y; row < y + kBand; ++row) mirrored = mirrored && mirrored_[row];
-      if (mirrored && std::memcmp(&mirror_[size_t(y) * kWidth], pixels, bandBytes) == 0) {
-        written_ += uint64_t(kWidth) * kBand;
-        continue;
+      if (mirrored && std::memcmp(band, pixels, bandBytes) == 0) continue;
+      std::memcpy(band, pixels, bandBytes);
+      blank_ = false;
+      waiting_ = true;
+      for (int row = y; row < y + kBand; ++row) {
+        mirrored_[row] = true;
+        waitFrom_[row] = 0;
+        waitTo_[row] = kWidth;
       }
-      for (int row = y; row < y + kBand; ++row) show565(row, 0, kWidth, pixels + (row - y) * kWidth);
     }
   }
   for (; y < y2; ++y, pixels += stride) show565(y, from, to, pixels);
