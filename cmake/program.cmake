@@ -25,6 +25,15 @@ if(NOT PHONE_IMAGES_ONLY AND NOT PHONE_WEB)
   # A host image calls the platform through its global offset table, with no stub between.
   target_compile_options(program_code INTERFACE -fno-plt)
 endif()
+if(NOT PHONE_IMAGES_ONLY AND NOT PHONE_WEB AND NOT PHONE_SANITIZE AND NOT PHONE_FUZZ
+   AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A host image is optimized whole at its link (a routine of one file inlined into another's,
+  # as the list editor draws a character); the objects keep their plain code for the tests
+  # that link them directly.
+  set(PHONE_IMAGE_LTO ON)
+  target_compile_options(program_code INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-flto=auto -ffat-lto-objects>)
+endif()
 if(PHONE_IMAGES_ONLY)
   # One section per routine: the phone image's link script puts .text.Lib first (why: there).
   target_compile_options(program_code INTERFACE -ffunction-sections)
@@ -56,6 +65,9 @@ function(phone_image name objects)
     set_target_properties(${name}_image PROPERTIES OUTPUT_NAME ${name} PREFIX "" SUFFIX ".so"
       LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/images)
     target_link_libraries(${name}_image PRIVATE phone_platform)
+    if(PHONE_IMAGE_LTO)
+      target_link_options(${name}_image PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto -O3>)
+    endif()
     target_link_options(${name}_image PRIVATE -Wl,-Bsymbolic)
     if(NOT PHONE_SANITIZE AND NOT PHONE_FUZZ)
       target_link_options(${name}_image PRIVATE -nostdlib -Wl,--no-undefined)
