@@ -101,6 +101,23 @@ class Ahi {
         }
     return charsAnyCase(ctx, at, chars);
   }
+  // The quick case of chars() for one glyph, with no call made: a small glyph the surface
+  // drew lately, in a plain operation on the drawing surface with settings unchanged since
+  // the last drawing. False, with nothing drawn, for any other case.
+  bool glyphQuick(uint32_t ctx, AHIPOINT_T at, const AHICHAR_T& ch) {
+    const Context* c = find(ctx);
+    if (!c || c->dst != kDrawingSurface || stale_ || !current_->textPlain) return false;
+    const raster::Box& area = current_->area;
+    if (!smallGlyph(ch, at.x, at.y, area)) return false;
+    uint64_t word = glyphWord(ch);
+    if (const long rows = area.y2 - at.y; rows < ch.height)
+      word &= ~(~uint64_t(0) >> (rows * ch.width));
+    const InkPixels& ink = inkSlot(word, ch.width);
+    if (ink.bits != word || ink.width != ch.width) return false;
+    drawn_ = true;
+    ink.paint(drawing_.data() + at.y * long(kWidth) + at.x, current_->textValue);
+    return true;
+  }
 
  private:
   // What drawing takes from the context, worked out again only after a setting changed:
@@ -213,9 +230,13 @@ class Ahi {
       }
     }
   };
-  const InkPixels& inkOf(uint64_t bits, int width) {
+  // Where the ink of a glyph is kept, if it is.
+  InkPixels& inkSlot(uint64_t bits, int width) {
     // The top bits of the product depend on every bit of the glyph.
-    InkPixels& ink = glyphs_[(bits * 0x9E3779B97F4A7C15u + uint64_t(width)) >> 56];
+    return glyphs_[(bits * 0x9E3779B97F4A7C15u + uint64_t(width)) >> 56];
+  }
+  const InkPixels& inkOf(uint64_t bits, int width) {
+    InkPixels& ink = inkSlot(bits, width);
     if (ink.bits != bits || ink.width != width) [[unlikely]] learn(ink, bits, width);
     return ink;
   }

@@ -47,6 +47,11 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
   return result(p.ahi().lines(ctx, {points, count}));
 }
 
+[[gnu::noinline]] UINT32 drawCharAnyCase(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars,
+                                         UINT32 count) {
+  return result(platform().ahi().chars(ctx, point, {chars, chars ? count : 0}));
+}
+
 [[gnu::noinline, gnu::cold]] UINT32 drawCharTraced(AHIDEVCONTEXT_T ctx, AHIPOINT_T point,
                                                    AHICHAR_T* chars, UINT32 count, UINT32 flags) {
   auto& p = platform();
@@ -177,7 +182,10 @@ UINT32 AhiDrawChar(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars, UINT
                    UINT32 flags) {
   auto& p = platform();
   if (p.trace().active()) [[unlikely]] return drawCharTraced(ctx, point, chars, count, flags);
-  return result(p.ahi().chars(ctx, point, {chars, chars ? count : 0}));
+  // The list editor draws every character with a call of its own: the quick case makes no
+  // call, the others are made as the call's last step.
+  if (chars && count == 1 && p.ahi().glyphQuick(ctx, point, *chars)) return 0;
+  return drawCharAnyCase(ctx, point, chars, count);
 }
 
 }  // extern "C"
