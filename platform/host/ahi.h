@@ -101,6 +101,19 @@ class Ahi {
         }
     return charsAnyCase(ctx, at, chars);
   }
+  // The quick case of lines() for one segment, with no call made: a straight one in a plain
+  // operation on the drawing surface, with the settings of the ink drawn with last. False, with
+  // nothing drawn, for any other case.
+  bool lineQuick(uint32_t ctx, const AHIPOINT_T* ends) {  // its two ends
+    const Context* c = find(ctx);
+    if (!c || c->dst != kDrawingSurface) return false;
+    if (stale_) {
+      if (!(current_->key == InkKey{colours(*c), clipChanges_})) return false;
+      stale_ = false;
+    }
+    return current_->brushPlain &&
+           paintStraight(current_->area, ends[0], ends[1], current_->brushValue);
+  }
   // The quick case of chars() for one glyph, with no call made: a small glyph the surface
   // drew lately, in a plain operation on the drawing surface with settings unchanged since
   // the last drawing. False, with nothing drawn, for any other case.

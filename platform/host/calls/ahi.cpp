@@ -47,6 +47,10 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
   return result(p.ahi().lines(ctx, {points, count}));
 }
 
+[[gnu::noinline]] UINT32 drawLinesAnyCase(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count) {
+  return result(platform().ahi().lines(ctx, {points, points ? count : 0}));
+}
+
 [[gnu::noinline]] UINT32 drawCharAnyCase(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars,
                                          UINT32 count) {
   return result(platform().ahi().chars(ctx, point, {chars, chars ? count : 0}));
@@ -149,7 +153,10 @@ UINT32 AhiDrawFgColorSet(AHIDEVCONTEXT_T ctx, UINT32 colour) {
 UINT32 AhiDrawLines(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count, UINT32 flags) {
   auto& p = platform();
   if (p.trace().active()) [[unlikely]] return drawLinesTraced(ctx, points, count, flags);
-  return result(p.ahi().lines(ctx, {points, points ? count : 0}));
+  // The list editor draws its dashes a segment a call: the quick case makes no call, the
+  // others are made as the call's last step.
+  if (points && count == 2 && p.ahi().lineQuick(ctx, points)) return 0;
+  return drawLinesAnyCase(ctx, points, count);
 }
 
 UINT32 AhiDrawSpans(AHIDEVCONTEXT_T ctx, AHIRECT_T* rects, UINT32 count, UINT32 flags) {
