@@ -113,12 +113,10 @@ class Memory {
   }
   using Bytes16 = uint64_t __attribute__((vector_size(16)));
   static constexpr Bytes16 kUncleared = {0xA5A5A5A5A5A5A5A5, 0xA5A5A5A5A5A5A5A5};
-  // Sixteen bytes at any address in one store (SSE on the host). A typed store rather than a
-  // copy, as sys.cpp is built without the C library's builtins.
-  static void store16(uint8_t* p, Bytes16 v) {
-    using Unaligned = uint64_t __attribute__((vector_size(16), aligned(1), may_alias));
-    *reinterpret_cast<Unaligned*>(p) = v;
-  }
+  // Sixteen bytes at any address in one store (SSE on the host). The compiler's own copy: sys.cpp
+  // is built without the C library's builtins, and a vector type declared unaligned is not so
+  // to every compiler (clang stores it with an aligned instruction).
+  static void store16(uint8_t* p, Bytes16 v) { __builtin_memcpy(p, &v, sizeof v); }
 
   ImageSlot& slot_;
   // Live blocks in the order they were taken: programs mostly give back the latest first, so
