@@ -108,7 +108,12 @@ class Ahi {
     const Context* c = find(ctx);
     if (!c || c->dst != kDrawingSurface) return false;
     if (stale_) {
-      if (!(current_->key == InkKey{colours(*c), clipChanges_})) return false;
+      if (!(current_->key == InkKey{colours(*c), clipChanges_})) {
+        // A new brush in the plain pattern copy (a gradient's lines): the brush as it is,
+        // in the clip of the ink drawn with last if it is the same.
+        if (c->rop != AHIROP_PATCOPY || current_->key.clip != clipChanges_) return false;
+        return paintStraight(current_->area, ends[0], ends[1], c->brush);
+      }
       stale_ = false;
     }
     return current_->brushPlain &&
@@ -246,7 +251,7 @@ class Ahi {
   // Where the ink of a glyph is kept, if it is.
   InkPixels& inkSlot(uint64_t bits, int width) {
     // The top bits of the product depend on every bit of the glyph.
-    return glyphs_[(bits * 0x9E3779B97F4A7C15u + uint64_t(width)) >> 56];
+    return glyphs_[(bits * 0x9E3779B97F4A7C15u + uint64_t(width)) >> 54];
   }
   const InkPixels& inkOf(uint64_t bits, int width) {
     InkPixels& ink = inkSlot(bits, width);
@@ -266,7 +271,7 @@ class Ahi {
   bool stale_ = true;
   uint32_t clipChanges_ = 1;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
-  std::array<InkPixels, 256> glyphs_{};
+  std::array<InkPixels, 1024> glyphs_{};
 };
 
 }  // namespace phone
