@@ -271,7 +271,7 @@ class Ahi {
   bool stale_ = true;
   uint32_t clipChanges_ = 1;
   bool drawn_ = false;  // drawn on since the last reset: a reset that finds it black is free
-  std::array<InkPixels, 1024> glyphs_{};
+  std::array<InkPixels, 1024> glyphs_;  // each empty: its pixels are set when it is learnt
 };
 
 }  // namespace phone
