@@ -121,13 +121,14 @@ void Ahi::reset() {
   drawn_ = false;
 }
 
+// The context's ink is not the one drawn with last: the one before it, or worked out anew in
+// its place.
 void Ahi::prepare(const Context& c) {
-  const InkKey key{colours(c), clipChanges_};
-  if (current_->key == key) return;
+  stale_ = false;
   current_ = current_ == &inks_[0] ? &inks_[1] : &inks_[0];
   Ink& ink = *current_;
-  if (ink.key == key) return;
-  ink.key = key;
+  if (fits(ink, c)) return;
+  ink.key = InkKey{colours(c), clipChanges_};
   ink.rop = raster::Rop(c.rop, c.brush);
   ink.area = c.clipDst ? kScreen.cut(*c.clipDst) : kScreen;
   ink.brushPlain = ink.rop.ignoresDest(c.brush);

@@ -75,16 +75,10 @@ class Ahi {
   // A pixel of the drawing surface (5-6-5).
   uint16_t drawingPixel(int x, int y) const { return drawing_[y * kWidth + x]; }
 
-  // Drawing; each returns false and draws nothing when a handle is zero or unknown. The most
-  // common calls of all, one straight segment or one small glyph inside the clip in a plain
-  // operation on the drawing surface, are drawn inline; the list editor makes hundreds of
-  // them a key.
+  // Drawing; each returns false and draws nothing when a handle is zero or unknown.
   // Lines: a polyline through the points, both ends of every segment (one point: one pixel).
   bool lines(uint32_t ctx, std::span<const AHIPOINT_T> points) {
-    if (points.size() == 2)
-      if (const Ink* ink = plainInk(ctx, &Ink::brushPlain))
-        if (paintStraight(ink->area, points[0], points[1], ink->brushValue)) return true;
-    return linesAnyCase(ctx, points);
+    return (points.size() == 2 && lineQuick(ctx, points.data())) || linesAnyCase(ctx, points);
   }
   // Spans: each rectangle in one-past-the-end form, in the brush colour.
   bool spans(uint32_t ctx, std::span<const AHIRECT_T> rects);
@@ -93,56 +87,47 @@ class Ahi {
   // Characters from their descriptors, the first cell at `at`, each next one `step` further
   // right; only the 1 bits are painted, in the text colour.
   bool chars(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
-    if (chars.size() == 1)
-      if (const Ink* ink = plainInk(ctx, &Ink::textPlain))
-        if (smallGlyph(chars[0], at.x, at.y, ink->area)) {
-          paintSmallGlyph(chars[0], at.x, at.y, ink->area.y2, ink->textValue);
-          return true;
-        }
-    return charsAnyCase(ctx, at, chars);
+    return (chars.size() == 1 && glyphQuick(ctx, at, chars[0])) || charsAnyCase(ctx, at, chars);
   }
-  // The quick case of lines() for one segment, with no call made: a straight one in a plain
-  // operation on the drawing surface, with the settings of the ink drawn with last. False, with
-  // nothing drawn, for any other case.
-  bool lineQuick(uint32_t ctx, const AHIPOINT_T* ends) {  // its two ends
+
+  // The quick cases, the list editor's hundreds of calls a key, drawn with no call made (so
+  // that a caller that goes on to the general case as its last step saves no registers for
+  // it). False, with nothing drawn, for any other case.
+  // One straight segment (its two ends) in a plain operation on the drawing surface, in the
+  // ink drawn with last or in a new brush of the plain pattern copy (a gradient's lines).
+  bool lineQuick(uint32_t ctx, const AHIPOINT_T* ends) {
     const Context* c = find(ctx);
     if (!c || c->dst != kDrawingSurface) return false;
-    if (stale_) {
-      if (!(current_->key == InkKey{colours(*c), clipChanges_})) {
-        // A new brush in the plain pattern copy (a gradient's lines): the brush as it is,
-        // in the clip of the ink drawn with last if it is the same.
-        if (c->rop != AHIROP_PATCOPY || current_->key.clip != clipChanges_) return false;
-        return paintStraight(current_->area, ends[0], ends[1], c->brush);
-      }
-      stale_ = false;
-    }
-    return current_->brushPlain &&
-           paintStraight(current_->area, ends[0], ends[1], current_->brushValue);
+    if (const Ink* ink = lastInk(*c))
+      return ink->brushPlain && paintStraight(ink->area, ends[0], ends[1], ink->brushValue);
+    // The brush as it is, in the clip of the ink drawn with last if that is the same.
+    if (c->rop != AHIROP_PATCOPY || current_->key.clip != clipChanges_) return false;
+    return paintStraight(current_->area, ends[0], ends[1], c->brush);
   }
-  // The quick case of chars() for one glyph, with no call made: a small glyph the surface
-  // drew lately, in a plain operation on the drawing surface with settings unchanged since
-  // the last drawing. False, with nothing drawn, for any other case.
+  // One small glyph the surface drew lately, in a plain operation on the drawing surface, with
+  // no setting changed since the last drawing.
   bool glyphQuick(uint32_t ctx, AHIPOINT_T at, const AHICHAR_T& ch) {
     const Context* c = find(ctx);
-    if (!c || c->dst != kDrawingSurface || stale_ || !current_->textPlain) return false;
-    const raster::Box& area = current_->area;
-    if (!smallGlyph(ch, at.x, at.y, area)) return false;
-    uint64_t word = glyphWord(ch);
-    if (const long rows = area.y2 - at.y; rows < ch.height)
-      word &= ~(~uint64_t(0) >> (rows * ch.width));
-    const InkPixels& ink = inkSlot(word, ch.width);
-    if (ink.bits != word || ink.width != ch.width) return false;
+    if (!c || c->dst != kDrawingSurface || stale_) return false;
+    const Ink* ink = current_;
+    if (!ink->textPlain || !smallGlyph(ch, at.x, at.y, ink->area)) return false;
+    const uint64_t word = glyphWord(ch, ink->area.y2 - at.y);
+    const InkPixels& pixels = inkSlot(word, ch.width);
+    if (pixels.bits != word || pixels.width != ch.width) return false;
     drawn_ = true;
-    ink.paint(drawing_.data() + at.y * long(kWidth) + at.x, current_->textValue);
+    pixels.paint(drawing_.data() + at.y * long(kWidth) + at.x, ink->textValue);
     return true;
   }
+  // Every case of lines() and chars(), the quick ones too.
+  bool linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points);
+  bool charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
 
  private:
   // What drawing takes from the context, worked out again only after a setting changed:
   // programs draw long runs with one context. The two latest are kept, as programs switch
-  // back and forth between a shape's operation and a copy's.
-  // The settings an ink depends on: the operation, brush and text colour in a word, and the
-  // destination clip by the number of its change.
+  // back and forth between a shape's operation and a copy's. An ink is known by the settings
+  // it depends on: the operation, brush and text colour in a word, and the destination clip
+  // by the number of its change.
   struct InkKey {
     uint64_t colours;
     uint32_t clip;
@@ -157,45 +142,36 @@ class Ahi {
     bool textPlain = true;    // glyphs: likewise the text colour
     uint16_t textValue = 0;
   };
-  const Ink& ink(const Context& c) {
-    if (stale_) [[unlikely]] {
+  bool fits(const Ink& ink, const Context& c) const {
+    return ink.key == InkKey{colours(c), clipChanges_};
+  }
+  // The ink drawn with last while it is still the context's (found with no call); else null.
+  const Ink* lastInk(const Context& c) {
+    if (stale_) {
+      if (!fits(*current_, c)) return nullptr;
       stale_ = false;
-      // Programs mostly switch back to the settings of the ink they drew with last.
-      if (!(current_->key == InkKey{colours(c), clipChanges_})) prepare(c);
     }
+    return current_;
+  }
+  const Ink& ink(const Context& c) {
+    if (const Ink* last = lastInk(c)) [[likely]] return *last;
+    prepare(c);
     return *current_;
   }
-  // The context's ink when it draws on the drawing surface and `plain` holds for it; else null.
-  const Ink* plainInk(uint32_t ctx, bool Ink::*plain) {
-    const Context* c = find(ctx);
-    if (!c || c->dst != kDrawingSurface) return nullptr;
-    const Ink& ink = this->ink(*c);
-    return ink.*plain ? &ink : nullptr;
-  }
-
-  bool linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points);
-  bool charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars);
 
   // A straight segment in a plain operation on the drawing surface, cut to the clip: draws it
   // and says so; a slanting one is left to the general path.
   bool paintStraight(const raster::Box& area, AHIPOINT_T a, AHIPOINT_T b, uint16_t value) {
-    const auto lo = [](long p, long q) { return p < q ? p : q; };
-    const auto hi = [](long p, long q) { return p < q ? q : p; };
-    if (a.y == b.y) {
-      if (a.y < area.y1 || a.y >= area.y2) return true;
-      const long from = hi(lo(a.x, b.x), area.x1), to = lo(hi(a.x, b.x) + 1, area.x2);
-      if (from >= to) return true;
-      drawn_ = true;
-      raster::fillRun(drawing_.data() + a.y * long(kWidth) + from, to - from, value);
-      return true;
-    }
-    if (a.x != b.x) return false;
-    if (a.x < area.x1 || a.x >= area.x2) return true;
-    const long from = hi(lo(a.y, b.y), area.y1), to = lo(hi(a.y, b.y) + 1, area.y2);
-    if (from >= to) return true;
+    const raster::StraightPart part = raster::straightPart(a.x, a.y, b.x, b.y, area);
+    if (part.kind == raster::StraightPart::Slanting) return false;
+    if (part.from >= part.to) return true;
     drawn_ = true;
-    uint16_t* p = drawing_.data() + from * kWidth + a.x;
-    for (long n = to - from; n > 0; --n, p += kWidth) *p = value;
+    if (part.kind == raster::StraightPart::Row) {
+      raster::fillRun(drawing_.data() + part.at * kWidth + part.from, part.to - part.from, value);
+    } else {
+      uint16_t* p = drawing_.data() + part.from * kWidth + part.at;
+      for (long n = part.to - part.from; n > 0; --n, p += kWidth) *p = value;
+    }
     return true;
   }
 
@@ -208,13 +184,13 @@ class Ahi {
   }
   // Such a glyph in a plain operation on the drawing surface, its rows from `bottom` on cut.
   void paintSmallGlyph(const AHICHAR_T& ch, long cellX, long y, long bottom, uint16_t value) {
-    uint64_t word = glyphWord(ch);
-    if (const long rows = bottom - y; rows < ch.height) word &= ~(~uint64_t(0) >> (rows * ch.width));
     drawn_ = true;
-    inkOf(word, ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
+    inkOf(glyphWord(ch, bottom - y), ch.width).paint(drawing_.data() + y * kWidth + cellX, value);
   }
-  static uint64_t glyphWord(const AHICHAR_T& ch) {
-    return raster::bitsAt64(ch.bits, ch.width * ch.height);
+  // A small glyph's cells as a word (from bit 63 down), the rows from `rows` on left out.
+  static uint64_t glyphWord(const AHICHAR_T& ch, long rows) {
+    const uint64_t word = raster::bitsAt64(ch.bits, ch.width * ch.height);
+    return rows < ch.height ? word & ~(~uint64_t(0) >> (rows * ch.width)) : word;
   }
   void prepare(const Context& c);
   // The operation, brush and text colour, side by side in a context: one word.

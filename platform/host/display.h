@@ -109,6 +109,14 @@ class Display {
     for (int y = 0; y < kHeight; ++y) settle(y);
     waiting_ = false;
   }
+  // Columns [first, last) of row y were copied into the mirror: the row is mirrored, and they
+  // wait to be widened.
+  void waitFor(int y, int first, int last) {
+    mirrored_[y] = true;
+    waitFrom_[y] = int16_t(std::min<int>(waitFrom_[y], first));
+    waitTo_[y] = int16_t(std::max<int>(waitTo_[y], last));
+    waiting_ = true;
+  }
   // Before drawing on row y of the frame itself: its copy lands first, and the row no longer
   // matches its mirror.
   void drawOn(int y) {
@@ -191,10 +199,7 @@ inline void Display::show565(int y, int from, int to, const uint16_t* pixels) {
   }
   // A row given whole is mirrored from now on; a part keeps a mirrored row mirrored.
   std::memcpy(mirror + first, pixels + (first - from), sizeof(uint16_t) * size_t(last - first));
-  mirrored_[y] = true;
-  waitFrom_[y] = int16_t(std::min<int>(waitFrom_[y], first));
-  waitTo_[y] = int16_t(std::max<int>(waitTo_[y], last));
-  waiting_ = true;
+  waitFor(y, first, last);
 }
 
 inline void Display::show565(int y1, int y2, int from, int to, const uint16_t* pixels,
@@ -214,12 +219,7 @@ inline void Display::show565(int y1, int y2, int from, int to, const uint16_t* p
       if (mirrored && std::memcmp(band, pixels, bandBytes) == 0) continue;
       std::memcpy(band, pixels, bandBytes);
       blank_ = false;
-      waiting_ = true;
-      for (int row = y; row < y + kBand; ++row) {
-        mirrored_[row] = true;
-        waitFrom_[row] = 0;
-        waitTo_[row] = kWidth;
-      }
+      for (int row = y; row < y + kBand; ++row) waitFor(row, 0, kWidth);
     }
   }
   for (; y < y2; ++y, pixels += stride) show565(y, from, to, pixels);

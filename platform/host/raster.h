@@ -126,22 +126,35 @@ void line(long x1, long y1, long x2, long y2, Plot&& plot) {
   }
 }
 
+// The part inside `clip` of a straight segment, both ends included: [from, to) along row `at`
+// or along column `at` (empty when from >= to); nothing for a slanting one.
+struct StraightPart {
+  enum Kind : uint8_t { Slanting, Row, Column } kind;
+  long at = 0, from = 0, to = 0;
+};
+inline StraightPart straightPart(long x1, long y1, long x2, long y2, const Box& clip) {
+  const auto lo = [](long a, long b) { return a < b ? a : b; };
+  const auto hi = [](long a, long b) { return a < b ? b : a; };
+  if (y1 == y2) {
+    if (y1 < clip.y1 || y1 >= clip.y2) return {StraightPart::Row, y1};
+    return {StraightPart::Row, y1, hi(lo(x1, x2), clip.x1), lo(hi(x1, x2) + 1, clip.x2)};
+  }
+  if (x1 == x2) {
+    if (x1 < clip.x1 || x1 >= clip.x2) return {StraightPart::Column, x1};
+    return {StraightPart::Column, x1, hi(lo(y1, y2), clip.y1), lo(hi(y1, y2) + 1, clip.y2)};
+  }
+  return {StraightPart::Slanting};
+}
+
 // The pixels of line() inside `clip`, each once, as runs along rows: run(y, from, to) covers
 // [from, to). A horizontal segment is one run and costs nothing a pixel to find.
 template <typename Run>
 void lineRuns(long x1, long y1, long x2, long y2, const Box& clip, Run&& run) {
-  const auto lo = [](long a, long b) { return a < b ? a : b; };
-  const auto hi = [](long a, long b) { return a < b ? b : a; };
-  if (y1 == y2) {
-    if (y1 < clip.y1 || y1 >= clip.y2) return;
-    const long from = hi(lo(x1, x2), clip.x1), to = lo(hi(x1, x2) + 1, clip.x2);
-    if (from < to) run(y1, from, to);
+  if (const StraightPart s = straightPart(x1, y1, x2, y2, clip); s.kind == StraightPart::Row) {
+    if (s.from < s.to) run(s.at, s.from, s.to);
     return;
-  }
-  if (x1 == x2) {
-    if (x1 < clip.x1 || x1 >= clip.x2) return;
-    const long to = lo(hi(y1, y2) + 1, clip.y2);
-    for (long y = hi(lo(y1, y2), clip.y1); y < to; ++y) run(y, x1, x1 + 1);
+  } else if (s.kind == StraightPart::Column) {
+    for (long y = s.from; y < s.to; ++y) run(y, s.at, s.at + 1);
     return;
   }
   // A slanting segment: Bresenham's pixels, those next to each other on a row joined.

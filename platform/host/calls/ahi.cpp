@@ -1,6 +1,7 @@
 // The surface drawing calls. The settings do their work first and record the call as their
 // last step (none of them calls back into the program, so the trace reads the same): one test
-// and nothing kept while the trace is off; they are made hundreds of times a screen.
+// and nothing kept while the trace is off; they are made hundreds of times a screen. The line
+// and glyph calls try the quick case, then go on to every other case as their last step.
 #include <optional>
 #include <utility>
 
@@ -48,12 +49,12 @@ void recordClip(const char* name, AHIDEVCONTEXT_T ctx, const AHIRECT_T* r) {
 }
 
 [[gnu::noinline]] UINT32 drawLinesAnyCase(AHIDEVCONTEXT_T ctx, AHIPOINT_T* points, UINT32 count) {
-  return result(platform().ahi().lines(ctx, {points, points ? count : 0}));
+  return result(platform().ahi().linesAnyCase(ctx, {points, points ? count : 0}));
 }
 
 [[gnu::noinline]] UINT32 drawCharAnyCase(AHIDEVCONTEXT_T ctx, AHIPOINT_T point, AHICHAR_T* chars,
                                          UINT32 count) {
-  return result(platform().ahi().chars(ctx, point, {chars, chars ? count : 0}));
+  return result(platform().ahi().charsAnyCase(ctx, point, {chars, chars ? count : 0}));
 }
 
 [[gnu::noinline, gnu::cold]] UINT32 drawCharTraced(AHIDEVCONTEXT_T ctx, AHIPOINT_T point,

@@ -36,7 +36,7 @@ std::vector<uint8_t> copyBytes(const void* data, UINT32 size) {
 // suAllocMem and suFreeMem: the list editor takes and gives back a block for every character
 // it draws. The quick case of each is inline and calls nothing; every other case goes out of
 // line as the call's last step (so that the quick case keeps nothing for it): a traced call,
-// the first call of all (before the platform is made), a block the quick case does not take.
+// a block the quick case does not take.
 [[gnu::noinline]] void* allocate(phone::Platform& p, UINT32 size, INT32* error) {
   void* block = phone::pointerTo<void>(p.memory().alloc(size));
   if (error) *error = block ? 0 : 1;
@@ -59,12 +59,6 @@ TraceArg shownBlock(phone::Platform& p, const void* block) {
   phone::Platform& p = platform();
   if (p.trace().active()) p.trace().record("suFreeMem", {shownBlock(p, block)});
   p.memory().free(phone::addressOf(block));
-}
-
-// The platform for a quick case: not tracing.
-phone::Platform* quiet() {
-  phone::Platform* p = phone::calls::instancePointer;
-  return !p->trace().active() ? p : nullptr;
 }
 
 }  // namespace
@@ -128,21 +122,21 @@ UINT32 DRM_ClearResource(RESOURCE_ID id) {
 }
 
 void* suAllocMem(UINT32 size, INT32* error) {
-  phone::Platform* p = quiet();
-  if (!p) [[unlikely]]
+  phone::Platform& p = platform();
+  if (p.trace().active()) [[unlikely]]
     return allocateAnyway(size, error);
-  if (const phone::Address block = p->memory().allocQuick(size)) [[likely]] {
+  if (const phone::Address block = p.memory().allocQuick(size)) [[likely]] {
     if (error) *error = 0;
     return phone::pointerTo<void>(block);
   }
-  return allocate(*p, size, error);
+  return allocate(p, size, error);
 }
 
 void suFreeMem(void* block) {
-  phone::Platform* p = quiet();
-  if (!p) [[unlikely]]
+  phone::Platform& p = platform();
+  if (p.trace().active()) [[unlikely]]
     return freeAnyway(block);
-  p->memory().free(phone::addressOf(block));
+  p.memory().free(phone::addressOf(block));
 }
 
 WCHAR* u_atou(const char* src, WCHAR* dst) {
