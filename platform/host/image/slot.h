@@ -62,7 +62,7 @@ class ImageSlot final : public Storage {
   // A block of an image that has gone since is not taken back: the image freed it.
   void takeBack(Lease lease) {
     if (lease.source == spareHostSource_ && lease.sizeClass != kUnpooled) [[likely]] {
-      __builtin_memcpy(pointerTo<void>(lease.at), &spare_[lease.sizeClass], sizeof(Address));
+      setHostLink(lease.at, spare_[lease.sizeClass]);
       spare_[lease.sizeClass] = lease.at;
       return;
     }
@@ -91,6 +91,9 @@ class ImageSlot final : public Storage {
     Address next;
     __builtin_memcpy(&next, pointerTo<void>(at), sizeof next);
     return next;
+  }
+  static void setHostLink(Address at, Address next) {
+    __builtin_memcpy(pointerTo<void>(at), &next, sizeof next);
   }
   Address link(Address at);
   void setLink(Address at, Address next);
