@@ -1,18 +1,15 @@
 #include <iostream>
 
-#include "clock.h"
-#include "framework.h"
-#include "harness.h"
-#include "platform.h"
 #include "run.h"
+#include "session.h"
 
 namespace phone::sim {
 
 void report(const std::string& message) { std::cerr << "phone: " << printable(message) << "\n"; }
 
-bool writeScreenshot(const std::filesystem::path& path, ScreenView& view, Platform& platform) {
+bool writeScreenshot(const std::filesystem::path& path, Session& session) {
   try {
-    view.writePng(path, platform);
+    session.writeScreen(path);
     return true;
   } catch (const std::exception& e) {
     report(e.what());
@@ -29,26 +26,23 @@ std::string unrunCommands(const std::vector<Command>& commands, size_t ran) {
          ", line " + std::to_string(next.line) + (left == 1 ? " was" : " were") + " not run";
 }
 
-int runHeadless(Harness& harness, const RunOptions& options) {
-  Platform& platform = harness.platform();
-  ScreenView view(options.font);
+int runHeadless(Session& session, const RunOptions& options) {
   const bool recording = bool(options.frames);
   auto sample = [&] {
-    if (recording) options.frames(view.compose(platform), platform.clock().now());
+    if (recording) options.frames(session.screen(), session.now());
   };
   // A wait advances the clock tick by tick while recording, so that each tick's picture is a
   // frame at its own time.
   auto wait = [&](uint32_t ms) {
-    const uint64_t target = platform.clock().now() + ms;
-    for (auto due = platform.framework().nextTimerDue();
-         recording && due && *due <= target && harness.running();
-         due = platform.framework().nextTimerDue()) {
-      harness.advance(uint32_t(*due - platform.clock().now()));
+    const uint64_t target = session.now() + ms;
+    for (auto due = session.nextTick(); recording && due && *due <= target && session.running();
+         due = session.nextTick()) {
+      session.advance(uint32_t(*due - session.now()));
       sample();
     }
-    harness.advance(uint32_t(target - platform.clock().now()));
+    session.advance(uint32_t(target - session.now()));
   };
-  ScriptRunner runner(platform, wait, report, &view);
+  ScriptRunner runner(session, wait, report);
   int status = kExitOk;
   try {
     sample();
@@ -65,13 +59,12 @@ int runHeadless(Harness& harness, const RunOptions& options) {
       }
     }
     if (ran < options.commands.size()) report(unrunCommands(options.commands, ran + 1));
-    if (options.screenshot && !writeScreenshot(*options.screenshot, view, platform))
-      status = kExitFailure;
+    if (options.screenshot && !writeScreenshot(*options.screenshot, session)) status = kExitFailure;
   } catch (const std::exception& e) {
     report(e.what());
     status = kExitFailure;
   }
-  harness.end();  // the end of the run closes the program as the phone would
+  session.end();  // the end of the run closes the program as the phone would
   return status;
 }
 

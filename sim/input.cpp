@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include <phone/keys.h>
 
@@ -9,47 +10,75 @@ namespace phone::sim {
 
 namespace {
 
-using enum WindowKey;
+using Kind = KeyRow::Kind;
+using enum WindowAction;
+
+// Keyboard keys: the name in help and the legend, SDL's names, the browser's codes.
+constexpr KeyboardKey kNone{};
+constexpr KeyboardKey kUp{"Up", "Up", "ArrowUp"}, kDown{"Down", "Down", "ArrowDown"},
+    kLeft{"Left", "Left", "ArrowLeft"}, kRight{"Right", "Right", "ArrowRight"},
+    kEnter{"Enter", "Return", "Enter"}, kKeypadEnter{"keypad Enter", "Keypad Enter", "NumpadEnter"},
+    kF1{"F1", "F1", "F1"}, kF2{"F2", "F2", "F2"}, kEnd{"End", "End", "End"},
+    kHome{"Home", "Home", "Home"}, kL{"L", "L", "KeyL"};
+
+constexpr KeyRow phone(const char* word, uint8_t code, const char* what, const char* legend,
+                       KeyboardKey key, KeyboardKey other, bool repeats) {
+  return {Kind::Phone, word, code, None, EditAction::None, what, legend, {key, other}, repeats, false};
+}
+constexpr KeyRow window(WindowAction action, KeyboardKey key, const char* what,
+                        const char* legend, bool whenEnded) {
+  return {Kind::Window, "", 0, action, EditAction::None, what, legend, {key, kNone}, false, whenEnded};
+}
+constexpr KeyRow editor(EditAction action, KeyboardKey key, KeyboardKey other = kNone) {
+  return {Kind::Editor, "", 0, None, action, "", "", {key, other}, false, false};
+}
 
 // The red end key sits on End, a key nobody presses by reflex: Esc would end the list editor
-// when a user only meant to close its menu.
-constexpr PhoneKey kKeys[] = {
-    {"UP", KEY_UP, "the joystick", "joystick", {Up, None}, true},
-    {"DOWN", KEY_DOWN, "the joystick", "joystick", {Down, None}, true},
-    {"LEFT", KEY_LEFT, "the joystick", "joystick", {Left, None}, true},
-    {"RIGHT", KEY_RIGHT, "the joystick", "joystick", {Right, None}, true},
-    {"MENU", KEY_SOFT_LEFT, "the left soft key", "left soft key", {F1, None}, false},
-    {"SOFT2", KEY_SOFT_RIGHT, "the right soft key", "right soft key", {F2, None}, false},
-    {"SELECT", KEY_SELECT, "the joystick's select", "select", {Return, KeypadEnter}, false},
-    {"LIGHT", KEY_LIGHT, "the backlight key", "backlight", {L, None}, false},
-    {"END", KEY_END, "the red end key", "red end key", {End, None}, false},
+// when a user only meant to close its menu. Joystick keys repeat while held; the others not.
+// In the character editor F2, the right soft key, confirms as Enter does.
+constexpr KeyRow kTable[] = {
+    phone("UP", KEY_UP, "the joystick", "joystick", kUp, kNone, true),
+    phone("DOWN", KEY_DOWN, "the joystick", "joystick", kDown, kNone, true),
+    phone("LEFT", KEY_LEFT, "the joystick", "joystick", kLeft, kNone, true),
+    phone("RIGHT", KEY_RIGHT, "the joystick", "joystick", kRight, kNone, true),
+    phone("MENU", KEY_SOFT_LEFT, "the left soft key", "left soft key", kF1, kNone, false),
+    phone("SOFT2", KEY_SOFT_RIGHT, "the right soft key", "right soft key", kF2, kNone, false),
+    phone("SELECT", KEY_SELECT, "the joystick's select", "select", kEnter, kKeypadEnter, false),
+    phone("LIGHT", KEY_LIGHT, "the backlight key", "backlight", kL, kNone, false),
+    phone("END", KEY_END, "the red end key", "red end key", kEnd, kNone, false),
+
+    window(ZoomIn, {"+", "+|=|Keypad +", "Equal|NumpadAdd"},
+           "zoom in (whole pixels, up to what the screen holds)", "zoom in", false),
+    window(ZoomOut, {"-", "-|Keypad -", "Minus|NumpadSubtract"}, "zoom out", "zoom out", false),
+    window(Screenshot, {"F12", "F12", "F12"},
+           "screenshot (the window and standard error say where it went)", "screenshot", false),
+    window(Record, {"F9", "F9", "F9"}, "start / stop recording an animated GIF", "record GIF",
+           false),
+    window(Legend, {"H", "H", "KeyH"}, "show / hide the key legend beside the screen",
+           "hide keys", false),
+    window(Restart, {"R", "R", "KeyR"}, "once the program has ended: start it again", "restart",
+           true),
+    window(Quit, {"Q", "Q", "KeyQ"}, "once the program has ended: quit", "quit", true),
+
+    editor(EditAction::Backspace, {"Backspace", "Backspace", "Backspace"}),
+    editor(EditAction::Delete, {"Delete", "Delete", "Delete"}),
+    editor(EditAction::Left, kLeft),
+    editor(EditAction::Right, kRight),
+    editor(EditAction::Home, kHome),
+    editor(EditAction::End, kEnd),
+    editor(EditAction::Confirm, {"Enter", "Return|Keypad Enter", "Enter|NumpadEnter"}, kF2),
+    editor(EditAction::Back, {"Esc", "Escape", "Escape"}),
+    editor(EditAction::Paste, {"Ctrl+V", "Ctrl+V", ""}, {"Shift+Insert", "Shift+Insert", ""}),
 };
 
-constexpr WindowCommand kCommands[] = {
-    {WindowAction::ZoomIn, {Plus, None}, "zoom in (whole pixels, up to what the screen holds)",
-     "zoom in", false},
-    {WindowAction::ZoomOut, {Minus, None}, "zoom out", "zoom out", false},
-    {WindowAction::Screenshot, {F12, None},
-     "screenshot (the window and standard error say where it went)", "screenshot", false},
-    {WindowAction::Record, {F9, None}, "start / stop recording an animated GIF", "record GIF",
-     false},
-    {WindowAction::Legend, {H, None}, "show / hide the key legend beside the screen",
-     "hide keys", false},
-    {WindowAction::Restart, {R, None}, "once the program has ended: start it again", "restart",
-     true},
-    {WindowAction::Quit, {Q, None}, "once the program has ended: quit", "quit", true},
-};
-
-// The entry of `table` that a window key presses, or nullptr.
-template <class Entry, size_t N>
-const Entry* byWindowKey(const Entry (&table)[N], WindowKey key) {
-  if (key == None) return nullptr;
-  // Plain algorithms: the web build's C++ library lacks the std::ranges ones.
-  const auto entry = std::find_if(std::begin(table), std::end(table), [&](const Entry& e) {
-    return std::count(e.window.begin(), e.window.end(), key) > 0;
-  });
-  return entry == std::end(table) ? nullptr : entry;
+constexpr size_t count(Kind kind) {
+  return size_t(std::count_if(std::begin(kTable), std::end(kTable),
+                              [&](const KeyRow& row) { return row.kind == kind; }));
 }
+constexpr size_t kPhoneKeys = count(Kind::Phone), kWindowCommands = count(Kind::Window);
+static_assert(std::is_sorted(std::begin(kTable), std::end(kTable),
+                             [](const KeyRow& a, const KeyRow& b) { return a.kind < b.kind; }),
+              "phone keys, then window commands, then editor keys");
 
 bool sameWord(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
@@ -57,44 +86,79 @@ bool sameWord(std::string_view a, std::string_view b) {
   });
 }
 
+// `text` as a JSON string.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string list(std::string_view alternatives) {
+  std::string out = "[";
+  for (size_t start = 0; start < alternatives.size();) {
+    const size_t bar = std::min(alternatives.find('|', start), alternatives.size());
+    out += (out.size() > 1 ? "," : "") + quoted(alternatives.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return out + "]";
+}
+
+constexpr const char* kKindNames[] = {"phone", "window", "editor"};
+constexpr const char* kCommandNames[] = {"",           "zoomIn",  "zoomOut", "screenshot",
+                                         "record",     "legend",  "restart", "quit"};
+constexpr const char* kEditNames[] = {"",     "backspace", "delete", "left",  "right",
+                                      "home", "end",       "confirm", "back", "paste"};
+
 }  // namespace
 
-std::string_view windowKeyName(WindowKey key) {
-  switch (key) {
-    case None: return "";
-    case Up: return "Up";
-    case Down: return "Down";
-    case Left: return "Left";
-    case Right: return "Right";
-    case Return: return "Enter";
-    case KeypadEnter: return "keypad Enter";
-    case F1: return "F1";
-    case F2: return "F2";
-    case End: return "End";
-    case L: return "L";
-    case F9: return "F9";
-    case F12: return "F12";
-    case Plus: return "+";
-    case Minus: return "-";
-    case H: return "H";
-    case R: return "R";
-    case Q: return "Q";
+std::span<const KeyRow> keyTable() { return kTable; }
+std::span<const KeyRow> phoneKeys() { return keyTable().first(kPhoneKeys); }
+std::span<const KeyRow> windowCommands() { return keyTable().subspan(kPhoneKeys, kWindowCommands); }
+std::span<const KeyRow> editorKeys() { return keyTable().subspan(kPhoneKeys + kWindowCommands); }
+
+const KeyRow* phoneKeyOfWord(std::string_view word) {
+  const auto keys = phoneKeys();
+  const auto key = std::find_if(keys.begin(), keys.end(),
+                                [&](const KeyRow& k) { return sameWord(k.word, word); });
+  return key == keys.end() ? nullptr : &*key;
+}
+
+const KeyRow* phoneKeyOfCode(uint8_t code) {
+  const auto keys = phoneKeys();
+  const auto key =
+      std::find_if(keys.begin(), keys.end(), [&](const KeyRow& k) { return k.code == code; });
+  return key == keys.end() ? nullptr : &*key;
+}
+
+bool namesKey(std::string_view alternatives, std::string_view name) {
+  for (size_t start = 0; start <= alternatives.size();) {
+    const size_t bar = std::min(alternatives.find('|', start), alternatives.size());
+    if (alternatives.substr(start, bar - start) == name) return true;
+    start = bar + 1;
   }
-  return "";
+  return false;
 }
 
-std::span<const PhoneKey> phoneKeys() { return kKeys; }
-
-const PhoneKey* phoneKeyOfWord(std::string_view word) {
-  const auto key = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                [&](const PhoneKey& k) { return sameWord(k.word, word); });
-  return key == std::end(kKeys) ? nullptr : key;
+std::string keyTableJson() {
+  std::string out = "[";
+  for (const KeyRow& row : keyTable()) {
+    std::string keys;
+    for (const KeyboardKey& key : row.keys)
+      if (key.name)
+        keys += (keys.empty() ? "" : ",") + std::string("{\"name\":") + quoted(key.name) +
+                ",\"browser\":" + list(key.browser) + "}";
+    out += (out.size() > 1 ? ",\n" : "") + std::string("{\"kind\":") +
+           quoted(kKindNames[int(row.kind)]) + ",\"word\":" + quoted(row.word) +
+           ",\"code\":" + std::to_string(row.code) +
+           ",\"command\":" + quoted(kCommandNames[int(row.command)]) +
+           ",\"edit\":" + quoted(kEditNames[int(row.edit)]) + ",\"what\":" + quoted(row.what) +
+           ",\"legend\":" + quoted(row.legend) + ",\"keys\":[" + keys + "]" +
+           ",\"repeats\":" + (row.repeats ? "true" : "false") + "}";
+  }
+  return out + "]";
 }
-
-const PhoneKey* phoneKeyOfWindowKey(WindowKey key) { return byWindowKey(kKeys, key); }
-
-std::span<const WindowCommand> windowCommands() { return kCommands; }
-
-const WindowCommand* windowCommandOfKey(WindowKey key) { return byWindowKey(kCommands, key); }
 
 }  // namespace phone::sim

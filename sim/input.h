@@ -1,60 +1,68 @@
-// The phone's keys as the simulator offers them: one table gives each key its script word, the
-// window keys that press it, its key code and whether it repeats while held. A second table
-// gives the window's own commands (zoom, screenshot, recording, the key legend, restart, quit).
-// The script parser, the window, its key legend and `phone --help` all read them.
+// The key table: every key the simulator offers is one row. A phone key has its script word
+// and key code; a window command (zoom, screenshot, recording, the key legend, restart, quit)
+// and a key of the character editor have their action. Every row names the keyboard keys
+// that press it as SDL and the browser know them. The script parser, the window, its key
+// legend, `phone --help` and the web page (keyTableJson()) all read it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
 
 namespace phone::sim {
 
-// A key on the host's keyboard that the window uses, named without SDL.
-enum class WindowKey : uint8_t {
-  None, Up, Down, Left, Right, Return, KeypadEnter, F1, F2, End, L,
-  F9, F12, Plus, Minus, H, R, Q,
+// A key of the host's keyboard: how `--help` and the legend name it, SDL's names of the keys
+// it stands for (SDL_GetKeyFromName; "Ctrl+" or "Shift+" before a name asks for that
+// modifier) and the browser's KeyboardEvent.code values; "|" separates alternatives.
+struct KeyboardKey {
+  const char* name = nullptr;  // null: no key
+  const char* sdl = "";
+  const char* browser = "";
 };
 
-// How `phone --help` and the key legend name a window key.
-std::string_view windowKeyName(WindowKey key);
-
-struct PhoneKey {
-  const char* word;                  // the script's word
-  uint8_t code;                      // the key code the program receives
-  const char* what;                  // for --help; keys in a row with the same text share a line
-  const char* legend;                // the key legend's short name
-  std::array<WindowKey, 2> window;   // the window keys that press it (None: unused)
-  bool repeats;                      // held in the window, it repeats as the phone's does
+// The editing keys of the character editor.
+enum class EditAction : uint8_t {
+  None, Backspace, Delete, Left, Right, Home, End, Confirm, Back, Paste,
 };
 
-// Every phone key, in the order `--help` lists them.
-std::span<const PhoneKey> phoneKeys();
-
-// The phone key of a script word (any case), or nullptr.
-const PhoneKey* phoneKeyOfWord(std::string_view word);
-
-// The phone key a window key presses, or nullptr.
-const PhoneKey* phoneKeyOfWindowKey(WindowKey key);
-
-// What the window itself does on a key (outside the character editor).
+// What the window itself does on a key (outside the character editor, but F12).
 enum class WindowAction : uint8_t {
   None, ZoomIn, ZoomOut, Screenshot, Record, Legend, Restart, Quit,
 };
 
-struct WindowCommand {
-  WindowAction action;
-  std::array<WindowKey, 2> window;
-  const char* what;    // for --help
-  const char* legend;  // the key legend's short name
-  bool whenEnded;      // only once the program has ended (R and Q would be typed by reflex)
+struct KeyRow {
+  enum class Kind : uint8_t { Phone, Window, Editor };
+  Kind kind;
+  const char* word;     // a phone key's script word
+  uint8_t code;         // the key code the program receives (phone keys)
+  WindowAction command;  // a window command's action
+  EditAction edit;       // a character editor key's action
+  const char* what;      // for --help; phone keys in a row with the same text share a line
+  const char* legend;    // the key legend's short name ("": not in the legend)
+  std::array<KeyboardKey, 2> keys;
+  bool repeats;          // a phone key held in the window repeats as the phone's does
+  bool whenEnded;        // a window command only once the program has ended (R and Q)
 };
 
-// Every window command, in the order `--help` and the legend list them.
-std::span<const WindowCommand> windowCommands();
+// Phone keys, window commands, then editor keys, each in the order `--help` lists them.
+std::span<const KeyRow> keyTable();
+std::span<const KeyRow> phoneKeys();
+std::span<const KeyRow> windowCommands();
+std::span<const KeyRow> editorKeys();
 
-// The window command of a window key, or nullptr.
-const WindowCommand* windowCommandOfKey(WindowKey key);
+// The phone key of a script word (any case), or of a key code; nullptr when none.
+const KeyRow* phoneKeyOfWord(std::string_view word);
+const KeyRow* phoneKeyOfCode(uint8_t code);
+
+// Whether `alternatives` ("A|B|C") holds `name`.
+bool namesKey(std::string_view alternatives, std::string_view name);
+
+// The table as a JSON array for the web page: one object a row with its kind ("phone",
+// "window", "editor"), word, code, command, edit, what, legend, keys ({name, browser: [...]})
+// and repeats.
+std::string keyTableJson();
 
 }  // namespace phone::sim

@@ -8,14 +8,13 @@
 #include <functional>
 #include <iostream>
 
-#include "clock.h"
-#include "harness.h"
 #include "input.h"
 #include "options.h"
 #include "platform.h"
 #include "recording.h"
 #include "run.h"
 #include "script.h"
+#include "session.h"
 
 namespace fs = std::filesystem;
 using namespace phone;
@@ -82,10 +81,10 @@ std::string helpLine(std::string name, const std::string& what) {
 
 // Help lines for the phone keys, from the key table: keys in a row that do the same (the
 // joystick's four directions) share a line. `name` names a key, `detail` ends the line.
-std::string keyHelp(const std::function<std::string(const PhoneKey&)>& name,
-                    const std::function<std::string(std::span<const PhoneKey>)>& detail) {
+std::string keyHelp(const std::function<std::string(const KeyRow&)>& name,
+                    const std::function<std::string(std::span<const KeyRow>)>& detail) {
   std::string out;
-  const std::span<const PhoneKey> keys = phoneKeys();
+  const std::span<const KeyRow> keys = phoneKeys();
   for (size_t first = 0, end = 0; first < keys.size(); first = end) {
     std::string names = name(keys[first]);
     for (end = first + 1;
@@ -97,10 +96,10 @@ std::string keyHelp(const std::function<std::string(const PhoneKey&)>& name,
 }
 
 std::string scriptKeyHelp() {
-  return keyHelp([](const PhoneKey& key) { return std::string(key.word); },
-                 [](std::span<const PhoneKey> keys) {
+  return keyHelp([](const KeyRow& key) { return std::string(key.word); },
+                 [](std::span<const KeyRow> keys) {
                    std::string codes;
-                   for (const PhoneKey& key : keys) {
+                   for (const KeyRow& key : keys) {
                      char code[8];
                      std::snprintf(code, sizeof code, "0x%02X", key.code);
                      codes += (codes.empty() ? "" : " ") + std::string(code);
@@ -112,21 +111,20 @@ std::string scriptKeyHelp() {
 // The window's own commands, from the same table.
 std::string windowCommandHelp() {
   std::string out;
-  for (const WindowCommand& command : windowCommands())
-    out += helpLine(std::string(windowKeyName(command.window[0])), command.what);
+  for (const KeyRow& command : windowCommands())
+    out += helpLine(command.keys[0].name, command.what);
   return out;
 }
 
 std::string windowKeyHelp() {
   return keyHelp(
-      [](const PhoneKey& key) {
+      [](const KeyRow& key) {
         std::string names;
-        for (WindowKey windowKey : key.window)
-          if (windowKey != WindowKey::None)
-            names += (names.empty() ? "" : " / ") + std::string(windowKeyName(windowKey));
+        for (const KeyboardKey& keyboard : key.keys)
+          if (keyboard.name) names += (names.empty() ? "" : " / ") + std::string(keyboard.name);
         return names;
       },
-      [](std::span<const PhoneKey> keys) {
+      [](std::span<const KeyRow> keys) {
         return keys.front().repeats ? std::string(" (held: repeats like the phone's)") : "";
       });
 }
@@ -151,23 +149,17 @@ int fail(const std::string& message, int status = kExitFailure) {
 }
 
 // The trace file, opened before the run so that a path that cannot be written is refused at
-// once; the platform writes each call into it as it happens.
+// once; the session writes each call into it as it happens (a restart included).
 class TraceFile {
  public:
-  TraceFile(Platform& platform, const fs::path& path) : platform_(platform), path_(path) {
+  explicit TraceFile(const fs::path& path) : path_(path) {
     out_.open(path, std::ios::binary | std::ios::trunc);
     if (!out_) throw std::runtime_error("cannot write trace " + path.string() + ": " +
                                         std::strerror(errno));
   }
-  ~TraceFile() { platform_.trace().stream(nullptr); }
-  // Each run of the program (a restart included) writes into the same file.
-  void attach() {
-    Clock& clock = platform_.clock();
-    platform_.trace().stream(&out_, [&clock] { return clock.now(); });
-  }
+  std::ostream* stream() { return &out_; }
   // False after one line on standard error when the file could not be written.
   bool close() {
-    platform_.trace().stream(nullptr);
     out_.close();
     if (out_) return true;
     report("cannot write trace " + path_.string() + ": " + std::strerror(errno));
@@ -175,174 +167,126 @@ class TraceFile {
   }
 
  private:
-  Platform& platform_;
   fs::path path_;
   std::ofstream out_;
 };
 
-int run(int argc, char** argv) {
+// The image APP names: kav and pemblo are the images built beside this command; a path is
+// the file there ("x.so" is never a library of that name on the search path).
+fs::path imageOf(const std::string& app) {
+  if (app == "kav" || app == "pemblo") return executableDir() / "images" / (app + ".so");
+  return fs::absolute(app);
+}
+
+// The command line parsed: nothing when the run ends here (help, version, a usage error),
+// with the exit status in `status`.
+std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   CLI::App app{"phone: the phone simulator. Runs a phone program (176 x 220 screen) in a "
                "window, or headless from a script."};
   app.name("phone");
   app.footer(kScriptHelp + scriptKeyHelp() + kScriptHelpMore + windowKeyHelp() +
              windowCommandHelp() + kWindowHelpMore);
   app.set_version_flag("--version", kVersion, "Print the version and exit");
-
-  std::string appName, keys, scriptFile, screenshot, dir, lang = "en", clockText, traceFile,
-      record, screenshotDir;
-  bool headless = false;
-  int scale = 3;
-  app.add_option("APP", appName, "kav, pemblo, or the path of an image (a .elf phone image runs on the emulated CPU)")->required()->type_name("");
-  app.add_flag("--headless", headless, "No window: run the script, then exit");
-  app.add_option("--keys", keys, "A script given on the command line: \"WORD ...\"")
-      ->type_name("\"WORD ...\"");
-  app.add_option("--script", scriptFile, "A script file, one command a line (\"-\": standard input)")
-      ->type_name("FILE");
-  app.add_option("--screenshot", screenshot,
-                 "Write the screen (the display, or the character editor over it) to FILE.png "
-                 "at the end of the run")
-      ->type_name("FILE.png");
-  app.add_option("--dir", dir,
-                 "Directory of the program file; pemblo's list file BlackList.txt lives there "
-                 "(default: $XDG_DATA_HOME/phone-sim or ~/.local/share/phone-sim, made if missing)")
-      ->type_name("DIR");
-  app.add_option("--lang", lang, "The phone's language: en or ru (default en)")
-      ->check(CLI::IsMember({"en", "ru"}))
-      ->type_name("LANG");
-  app.add_option("--clock", clockText, "The phone's time of day at start, HH:MM:SS "
-                                       "(default: headless 12:00:00, window the host's time)")
-      ->type_name("HH:MM:SS");
-  app.add_option("--scale", scale,
-                 "Window zoom in whole pixels (default 3; no more than the screen holds)")
-      ->check(CLI::Range(1, 64))
-      ->type_name("N");
-  app.add_option("--screenshot-dir", screenshotDir,
-                 "Where the window's F12 screenshots and F9 recordings go (default: the "
-                 "current directory)")
-      ->type_name("DIR");
-  app.add_option("--trace", traceFile,
-                 "Write the platform calls to FILE as they happen, one a line: the platform "
-                 "time in ms, the call, its arguments (codes and handles in hex, texts quoted)")
-      ->type_name("FILE");
-  app.add_option("--record", record,
-                 "Record the screen as an animated GIF, each frame timed by the platform clock "
-                 "(headless: the whole run, where keys without a WAIT between them come at the "
-                 "same moment and show as one frame; window: from the start, F9 stops and "
-                 "starts)")
-      ->type_name("FILE.gif");
-
+  CommandLine line;
+  defineOptions(app, line, Front::Command);
+  status = kExitOk;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
-    return kExitOk;
+    return std::nullopt;
   } catch (const CLI::CallForVersion&) {
     std::cout << kVersion << "\n";
-    return kExitOk;
+    return std::nullopt;
   } catch (const CLI::ParseError& e) {
-    return fail(std::string(e.what()) + " (phone --help lists the options)", kExitUsage);
+    status = fail(std::string(e.what()) + " (phone --help lists the options)", kExitUsage);
+    return std::nullopt;
   }
-
-  std::optional<TimeOfDay> startTime;
-  if (!clockText.empty() && !(startTime = parseClock(clockText)))
-    return fail("--clock: \"" + clockText + "\" is not a time of day HH:MM:SS", kExitUsage);
-
-  // Refusals that can be known before the run.
-  if (app.count("--screenshot") && !hasExtension(screenshot, ".png"))
-    return fail("--screenshot writes a PNG: the name must end in .png, not \"" + screenshot + "\"",
-                kExitUsage);
-  if (app.count("--record") && !hasExtension(record, ".gif"))
-    return fail("--record writes a GIF: the name must end in .gif, not \"" + record + "\"",
-                kExitUsage);
-  for (const char* option : {"--dir", "--screenshot-dir", "--trace", "--script"})
-    if (app.count(option) && app[option]->as<std::string>().empty())
-      return fail(std::string(option) + " names no path (an empty name)", kExitUsage);
-
-  RunOptions options;
-  options.scale = scale;
-  if (!screenshot.empty()) options.screenshot = screenshot;
-  if (!record.empty()) options.record = record;
-  if (!screenshotDir.empty()) options.screenshotDir = screenshotDir;
-  options.settings = defaultSettings();
   try {
-    options.commands = readCommands(keys, scriptFile);
-  } catch (const ScriptError& e) {
-    return fail(e.what(), kExitUsage);
+    RunRequest request = checkRequest(app, line);
+    request.options.image = imageOf(line.app);
+    request.options.settings = defaultSettings();
+    return request;
+  } catch (const UsageError& e) {
+    status = fail(e.what(), kExitUsage);
   } catch (const std::runtime_error& e) {
-    return fail(e.what());
+    status = fail(e.what());
   }
+  return std::nullopt;
+}
 
-  // kav and pemblo are the images built beside this command.
-  if (appName == "kav" || appName == "pemblo")
-    options.image = executableDir() / "images" / (appName + ".so");
-  else  // a path: "x.so" is the file here, never a library of that name on the search path
-    options.image = fs::absolute(appName);
+// What can be known before the program starts: the image is a file, the data directory can
+// be used, a window can open. "" when all is well.
+std::string refusal(const RunRequest& request) {
   std::error_code error;
-  if (!fs::is_regular_file(options.image, error))
-    return fail("cannot load " + options.image.string() + ": " +
-                (fs::exists(options.image, error) ? "not a file" : "no such file"));
-
-  const fs::path dataDir = dir.empty() ? defaultDataDir() : fs::path(dir);
+  const fs::path& image = request.options.image;
+  if (!fs::is_regular_file(image, error))
+    return "cannot load " + image.string() + ": " +
+           (fs::exists(image, error) ? "not a file" : "no such file");
   try {
-    makeDataDir(dataDir);
+    makeDataDir(request.dataDir);
   } catch (const std::runtime_error& e) {
-    return fail(e.what());
+    return e.what();
+  }
+  if (request.setup.clock == Clock::Mode::Real) return windowProblem();
+  return "";
+}
+
+// A headless run's recording, kept by the session's frames as they change.
+class HeadlessRecording {
+ public:
+  HeadlessRecording(RunOptions& options, const fs::path& path) : recording_(path) {
+    options.frames = [this](const Picture& screen, uint64_t ms) { recording_.frame(screen, ms); };
+  }
+  // False after one line on standard error when the file could not be finished.
+  bool finish(uint64_t ms) {
+    try {
+      recording_.finish(ms);
+      report("recorded " + std::to_string(recording_.frames()) + " frames to " +
+             recording_.path().string());
+      return true;
+    } catch (const std::exception& e) {
+      report(e.what());
+      return false;
+    }
   }
 
-  if (!headless)
-    if (const std::string problem = windowProblem(); !problem.empty()) return fail(problem);
+ private:
+  Recording recording_;
+};
 
-  Platform& platform = phone::platform();
+int run(int argc, char** argv) {
+  int status = kExitOk;
+  std::optional<RunRequest> request = parse(argc, argv, status);
+  if (!request) return status;
+  if (const std::string problem = refusal(*request); !problem.empty()) return fail(problem);
+  RunOptions& options = request->options;
+
   std::optional<TraceFile> trace;
-  if (!traceFile.empty()) {
-    try {
-      trace.emplace(platform, traceFile);
-    } catch (const std::exception& e) {
-      return fail(e.what());
-    }
-  }
-  const Harness::Setup setup{.language = lang == "ru" ? "#ru" : "en",
-                             .timeOfDay = startTime,
-                             .clock = headless ? Clock::Mode::Virtual : Clock::Mode::Real};
-  // A harness switches the platform on afresh: the window's restart makes a new one.
-  std::optional<Harness> harness;
-  auto start = [&] {
-    harness.reset();
-    harness.emplace(platform, setup);
-    if (trace) trace->attach();
-    try {
-      harness->load(options.image, dataDir);
-    } catch (const std::exception& e) {
-      throw std::runtime_error("cannot load " + options.image.string() + ": " + e.what());
-    }
-  };
   try {
-    start();
+    if (!request->trace.empty()) trace.emplace(request->trace);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
 
-  std::optional<Recording> recording;  // headless; the window keeps its own
-  if (headless && options.record) {
-    try {
-      recording.emplace(*options.record);
-    } catch (const std::exception& e) {
-      return fail(e.what());
-    }
-    options.frames = [&](const Picture& screen, uint64_t ms) { recording->frame(screen, ms); };
+  Session session(phone::platform(), request->setup);
+  if (trace) session.traceTo(trace->stream());
+  try {
+    session.load(options.image, request->dataDir);
+  } catch (const std::exception& e) {
+    return fail("cannot load " + options.image.string() + ": " + e.what());
   }
 
-  int status = headless ? runHeadless(*harness, options) : runWindow(*harness, options, start);
-  if (recording) {
-    try {
-      recording->finish(platform.clock().now());
-      report("recorded " + std::to_string(recording->frames()) + " frames to " +
-             recording->path().string());
-    } catch (const std::exception& e) {
-      report(e.what());
-      if (status == kExitOk) status = kExitFailure;
-    }
+  const bool headless = request->setup.clock == Clock::Mode::Virtual;
+  std::optional<HeadlessRecording> recording;  // the window keeps its own
+  try {
+    if (headless && options.record) recording.emplace(options, *options.record);
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
+  status = headless ? runHeadless(session, options) : runWindow(session, options);
+  if (recording && !recording->finish(session.now()) && status == kExitOk) status = kExitFailure;
+  session.traceTo(nullptr);
   if (trace && !trace->close() && status == kExitOk) status = kExitFailure;
   return status;
 }

@@ -6,6 +6,6 @@ namespace phone::sim {
 std::string windowProblem() {
   return "this build has no window (SDL2 was not found when it was built); use --headless";
 }
-int runWindow(Harness&, const RunOptions&, const std::function<void()>&) { return kExitFailure; }
+int runWindow(Session&, const RunOptions&) { return kExitFailure; }
 
 }  // namespace phone::sim

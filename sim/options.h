@@ -1,20 +1,57 @@
-// What the `phone` command and the web build's node runner share of their options: the clock,
-// the script from --keys and --script, and the default program directory.
+// The command line of a run, defined once for the `phone` command and the web build's node
+// runner (CLI11): the options both take, the window's own, and the checks that need no run.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "clock.h"
+#include "run.h"
 #include "script.h"
+#include "session.h"
 
-namespace phone {
-class Trace;
+namespace CLI {
+class App;
 }
 
 namespace phone::sim {
+
+// What the user wrote.
+struct CommandLine {
+  std::string app, keys, script, screenshot, dir, lang = "en", clock, trace, record,
+      screenshotDir;
+  bool headless = false;
+  int scale = 3;
+};
+
+// Which options a front-end takes: the node runner is headless only (it takes --headless and
+// --scale as the command does, so that the same line runs in both).
+enum class Front { Command, NodeRunner };
+
+// Adds the options to `app`, each writing into `line`.
+void defineOptions(CLI::App& app, CommandLine& line, Front front);
+
+// A command line that asks for something that cannot be run: exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The run a command line asks for, checked before anything starts.
+struct RunRequest {
+  Session::Setup setup;
+  RunOptions options;
+  std::filesystem::path dataDir;  // made when missing
+  std::string trace;              // the trace file, or ""
+};
+
+// Checks the options that `app` parsed into `line` and reads the script. Throws UsageError
+// for a wrong option or script, std::runtime_error with the cause for a file that cannot be
+// read or a directory that cannot be made.
+RunRequest checkRequest(const CLI::App& app, const CommandLine& line);
 
 // "HH:MM:SS" to a time of day, or nullopt.
 std::optional<TimeOfDay> parseClock(const std::string& text);

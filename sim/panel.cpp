@@ -17,19 +17,18 @@ constexpr Rgb kLegendPaper{0x20, 0x24, 0x2C}, kKeyInk{0xFF, 0xD0, 0x60},
 
 std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
 
-bool isArrow(WindowKey key) {
-  return key == WindowKey::Up || key == WindowKey::Down || key == WindowKey::Left ||
-         key == WindowKey::Right;
+bool isArrow(std::string_view key) {
+  return key == "Up" || key == "Down" || key == "Left" || key == "Right";
 }
 
-// A legend row's keyboard keys: the window keys named with " " between them, the four arrow
-// keys as one word.
-std::string keyLabel(std::span<const WindowKey> keys) {
+// A legend row's keyboard keys: their names with " " between them, the four arrow keys as one
+// word.
+std::string keyLabel(const std::vector<std::string_view>& keys) {
   if (std::all_of(keys.begin(), keys.end(), isArrow)) return "Arrows";
   std::string label;
-  for (WindowKey key : keys)
-    if (key != WindowKey::None && label.find(windowKeyName(key)) == std::string::npos)
-      label += (label.empty() ? "" : " ") + std::string(windowKeyName(key));
+  for (std::string_view key : keys)
+    if (label.find(key) == std::string::npos)
+      label += (label.empty() ? "" : " ") + std::string(key);
   return label;
 }
 
@@ -39,55 +38,30 @@ std::vector<LegendRow> legendRows() {
   std::vector<LegendRow> rows;
   const auto keys = phoneKeys();
   for (size_t first = 0, end = 0; first < keys.size(); first = end) {
-    std::vector<WindowKey> window;
+    std::vector<std::string_view> names;
     for (end = first; end < keys.size() && std::string_view(keys[end].legend) == keys[first].legend;
          ++end)
-      window.push_back(keys[end].window[0]);
-    // A key with two window keys (Enter and keypad Enter) names the first: the row is short.
-    rows.push_back({keyLabel(window), keys[first].legend});
+      names.push_back(keys[end].keys[0].name);
+    // A key with two keyboard keys (Enter and keypad Enter) names the first: the row is short.
+    rows.push_back({keyLabel(names), keys[first].legend});
   }
-  for (const WindowCommand& command : windowCommands())
-    rows.push_back({keyLabel(std::span(command.window).first(1)), command.legend});
+  for (const KeyRow& command : windowCommands())
+    rows.push_back({keyLabel({command.keys[0].name}), command.legend});
   return rows;
 }
 
-std::optional<uint8_t> Panel::press(WindowKey key, uint64_t nowMs) {
-  const PhoneKey* phoneKey = phoneKeyOfWindowKey(key);
-  if (!phoneKey || ended_) return std::nullopt;
-  if (phoneKey->repeats) {
-    held_ = phoneKey->code;
-    nextRepeat_ = nowMs + timing_.delayMs;
-  }
-  return phoneKey->code;
+std::optional<uint8_t> Panel::press(const KeyRow& key) const {
+  if (key.kind != KeyRow::Kind::Phone || ended_) return std::nullopt;
+  return key.code;
 }
 
-void Panel::release(WindowKey key) {
-  const PhoneKey* phoneKey = phoneKeyOfWindowKey(key);
-  if (phoneKey && phoneKey->code == held_) held_ = 0;
+WindowAction Panel::command(const KeyRow& key) {
+  if (key.kind != KeyRow::Kind::Window || (key.whenEnded && !ended_)) return WindowAction::None;
+  if (key.command == WindowAction::Legend) toggleLegend();
+  return key.command;
 }
 
-std::optional<uint8_t> Panel::repeatDue(uint64_t nowMs) {
-  if (!held_ || nowMs < nextRepeat_) return std::nullopt;
-  nextRepeat_ = nowMs + timing_.periodMs;
-  return held_;
-}
-
-std::optional<uint64_t> Panel::nextRepeat() const {
-  if (!held_) return std::nullopt;
-  return nextRepeat_;
-}
-
-WindowAction Panel::command(WindowKey key) {
-  const WindowCommand* command = windowCommandOfKey(key);
-  if (!command || (command->whenEnded && !ended_)) return WindowAction::None;
-  if (command->action == WindowAction::Legend) toggleLegend();
-  return command->action;
-}
-
-void Panel::setEnded(bool ended) {
-  ended_ = ended;
-  if (ended) held_ = 0;
-}
+void Panel::setEnded(bool ended) { ended_ = ended; }
 
 void Panel::note(std::string text, uint64_t nowMs) {
   note_ = std::move(text);

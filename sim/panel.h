@@ -1,8 +1,8 @@
-// The window's phone, without SDL: window keys become the phone's key presses (held joystick
-// keys repeat as the phone's do) or the window's own commands, the frame shows as the phone's
-// screen would (dimmed while the backlight is off, with a note once the program has ended),
-// the key legend beside it, and short notes for the title. The window (and the web page) feed
-// it key events and the time, and show what it gives.
+// The window's phone, without SDL: which keys of the key table the window takes (the phone's
+// keys only while the program runs; restart and quit only once it has ended), the frame as the
+// phone's screen would show it (dimmed while the backlight is off, with a note once the program
+// has ended), the key legend beside it, and short notes for the title. The window (and the web
+// page) show what it gives.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,6 @@
 
 namespace phone::sim {
 
-// When a held key repeats: first after `delayMs`, then every `periodMs`.
-struct RepeatTiming {
-  uint64_t delayMs = 500;
-  uint64_t periodMs = 150;
-};
-
 // One row of the key legend: the keyboard keys, and what they do.
 struct LegendRow {
   std::string keys, what;
@@ -36,27 +30,15 @@ class Panel {
   // How long a note stays in the title.
   static constexpr uint64_t kNoteMs = 5000;
 
-  explicit Panel(RepeatTiming timing = {}, bool legendShown = true)
-      : timing_(timing), legendShown_(legendShown) {}
+  explicit Panel(bool legendShown = true) : legendShown_(legendShown) {}
 
-  // A window key went down at `nowMs` (the host's own auto-repeat is no new press): the key
-  // code the phone receives, or nothing for a key the phone lacks or once the program has
-  // ended. A repeating key becomes the held key; any other leaves the held key repeating.
-  std::optional<uint8_t> press(WindowKey key, uint64_t nowMs);
-  // A window key went up: if it was the held key, the repeat stops.
-  void release(WindowKey key);
-  // Forgets the held key (the character editor has the keyboard).
-  void stopRepeat() { held_ = 0; }
+  // The key code the phone receives for a row of the key table, or nothing for a row that is
+  // not a phone key and once the program has ended.
+  std::optional<uint8_t> press(const KeyRow& key) const;
 
-  // The held key's code when its repeat is due at `nowMs`. At most one a call, the next a
-  // period later: a late frame sends one repeat, not a burst.
-  std::optional<uint8_t> repeatDue(uint64_t nowMs);
-  // When the next repeat is due, or nothing while no key is held (the window sleeps till then).
-  std::optional<uint64_t> nextRepeat() const;
-
-  // The window command of a key: None for keys without one, and for restart and quit while the
-  // program still runs. The legend command toggles the legend here too.
-  WindowAction command(WindowKey key);
+  // The window command of a row of the key table: None for rows that are none, and for restart
+  // and quit while the program still runs. The legend command toggles the legend here too.
+  WindowAction command(const KeyRow& key);
 
   // The program ended (the window stays, with a note) or was started again.
   void setEnded(bool ended);
@@ -83,9 +65,6 @@ class Panel {
   const Picture& legend(const Unifont& font);
 
  private:
-  RepeatTiming timing_;
-  uint8_t held_ = 0;  // the held key's code, 0 for none
-  uint64_t nextRepeat_ = 0;
   bool legendShown_;
   bool ended_ = false;
   std::string note_;

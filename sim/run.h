@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "screen_view.h"
+#include "picture.h"
 #include "script.h"
 
-namespace phone {
-class Harness;
-class Platform;
-}
-
 namespace phone::sim {
+
+class Session;
 
 // Exit statuses of the command.
 enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
@@ -33,22 +30,21 @@ struct RunOptions {
   std::filesystem::path screenshotDir = ".";    // where F12 and F9 write
   std::filesystem::path settings;  // the window's remembered choices (the key legend)
   int scale = 3;
-  std::filesystem::path font = Unifont::kDefaultPath;  // the character editor's glyphs
 };
 
-// Runs the harness's loaded program headless: the script in virtual time, the screenshot at
+// Runs the session's loaded program headless: the script in virtual time, the screenshot at
 // the end, and the program closed as the phone would.
-int runHeadless(Harness& harness, const RunOptions& options);
+int runHeadless(Session& session, const RunOptions& options);
 
 // Runs the loaded program in a window. `windowProblem()` says why no window can open (built
-// without SDL2, no display), or "" when one can. `restart` starts the program again with fresh
-// state (R once it has ended); it throws std::runtime_error with the cause when it cannot.
+// without SDL2, no display), or "" when one can. R (once the program has ended) starts it again
+// with the session's restart().
 std::string windowProblem();
-int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart);
+int runWindow(Session& session, const RunOptions& options);
 
 // Writes what the screen shows (the display, or the character editor over it) at the end of a
 // run or on F12; returns false after one line on standard error.
-bool writeScreenshot(const std::filesystem::path& path, ScreenView& view, Platform& platform);
+bool writeScreenshot(const std::filesystem::path& path, Session& session);
 
 // One line on standard error: "phone: MESSAGE", control bytes escaped.
 void report(const std::string& message);

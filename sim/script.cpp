@@ -7,12 +7,8 @@
 
 #include <phone/app.h>
 
-#include "display.h"
-#include "editor.h"
-#include "framework.h"
 #include "input.h"
-#include "platform.h"
-#include "screen_view.h"
+#include "session.h"
 
 namespace phone::sim {
 
@@ -137,7 +133,7 @@ std::vector<Command> parseScript(std::string_view text, const std::string& sourc
     command.source = source;
     command.line = word.line;
     const std::string name = word.quoted ? std::string() : upper(word.text);
-    if (const PhoneKey* key = word.quoted ? nullptr : phoneKeyOfWord(name)) {
+    if (const KeyRow* key = word.quoted ? nullptr : phoneKeyOfWord(name)) {
       command.kind = Command::Kind::Key;
       command.value = key->code;
     } else if (name == "KEY") {
@@ -226,52 +222,45 @@ std::u16string utf16(std::string_view utf8) {
   return out;
 }
 
-ScriptRunner::ScriptRunner(Platform& platform, std::function<void(uint32_t)> wait,
-                           std::function<void(const std::string&)> warn, ScreenView* view)
-    : platform_(platform),
-      wait_(std::move(wait)),
-      warn_(std::move(warn)),
-      ownView_(view ? nullptr : std::make_unique<ScreenView>()),
-      view_(view ? view : ownView_.get()) {}
-
-ScriptRunner::~ScriptRunner() = default;
+ScriptRunner::ScriptRunner(Session& session, std::function<void(uint32_t)> wait,
+                           std::function<void(const std::string&)> warn)
+    : session_(session), wait_(std::move(wait)), warn_(std::move(warn)) {}
 
 bool ScriptRunner::run(const Command& command) {
-  Framework& framework = platform_.framework();
-  if (!framework.running()) return false;
+  if (!session_.running()) return false;
   auto note = [&](const std::string& what) {
     warn_(command.source + ", line " + std::to_string(command.line) + ": " + what);
   };
   switch (command.kind) {
     case Command::Kind::Key:
-      framework.pressKey(static_cast<uint8_t>(command.value));
+      session_.press(static_cast<uint8_t>(command.value));
       break;
     case Command::Kind::Wait:
       wait_(command.value);
       break;
     case Command::Kind::Type: {
       const std::u16string text = utf16(command.text);
-      if (!platform_.editor().type(text))
+      if (!session_.type(text))
         note("TYPE: the character editor is not open; nothing typed");
-      else if (platform_.editor().text().size() < text.size())
-        note("TYPE: the text was cut to the editor's " +
-             std::to_string(platform_.editor().maxChars()) + " characters");
+      else if (const EditorState editor = session_.editor(); editor.text.size() < text.size())
+        note("TYPE: the text was cut to the editor's " + std::to_string(editor.maxChars) +
+             " characters");
       break;
     }
     case Command::Kind::Ok:
-      if (!platform_.editor().ok()) note("OK: the character editor is not open");
+      if (!session_.confirm()) note("OK: the character editor is not open");
       break;
     case Command::Kind::Back:
-      if (!platform_.editor().back()) note("BACK: the character editor is not open");
+      if (!session_.leave()) note("BACK: the character editor is not open");
       break;
     case Command::Kind::Repaint:
-      framework.sendEvent(EV_REPAINT);
+      session_.send(EV_REPAINT);
       break;
     case Command::Kind::Shot:
-      view_->writePng(command.text, platform_);
+      session_.writeScreen(command.text);
       break;
   }
-  return framework.running();
+  return session_.running();
 }
 
 bool ScriptRunner::runAll(const std::vector<Command>& commands) {

@@ -10,13 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace phone {
-class Platform;
-}
-
 namespace phone::sim {
 
-class ScreenView;
+class Session;
 
 std::string printable(std::string_view text);
 
@@ -41,15 +37,13 @@ class ScriptError : public std::runtime_error {
 // Throws ScriptError.
 std::vector<Command> parseScript(std::string_view text, const std::string& source);
 
-// Runs commands against the platform's loaded program.
+// Runs commands against the session's program.
 class ScriptRunner {
  public:
-  // `wait` advances the clock (headless: the framework's virtual time; the window lets real
-  // time pass). `warn` receives notes such as TYPE with no editor open. SHOT writes what
-  // `view` shows (the runner's own view when none is given).
-  ScriptRunner(Platform& platform, std::function<void(uint32_t ms)> wait,
-               std::function<void(const std::string&)> warn, ScreenView* view = nullptr);
-  ~ScriptRunner();
+  // `wait` advances the clock (headless: the session's virtual time; the window lets real
+  // time pass). `warn` receives notes such as TYPE with no editor open.
+  ScriptRunner(Session& session, std::function<void(uint32_t ms)> wait,
+               std::function<void(const std::string&)> warn);
 
   // Runs one command. Returns false when the program has ended (the run ends with it).
   // Throws std::runtime_error when a SHOT cannot be written.
@@ -58,11 +52,9 @@ class ScriptRunner {
   bool runAll(const std::vector<Command>& commands);
 
  private:
-  Platform& platform_;
+  Session& session_;
   std::function<void(uint32_t)> wait_;
   std::function<void(const std::string&)> warn_;
-  std::unique_ptr<ScreenView> ownView_;
-  ScreenView* view_;
 };
 
 // `text` with its control bytes (and DEL) written as \xNN, for a message on one line.

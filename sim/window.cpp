@@ -11,15 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "clock.h"
 #include "display.h"
-#include "editor.h"
-#include "framework.h"
-#include "harness.h"
+#include "input.h"
 #include "panel.h"
-#include "platform.h"
 #include "recording.h"
 #include "run.h"
+#include "session.h"
 
 namespace phone::sim {
 
@@ -66,29 +63,45 @@ constexpr const char* kNoDisplay =
     "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run with "
     "--headless, or set SDL_VIDEODRIVER=offscreen to run the window unseen";
 
-// The window key of an SDL key, or None for keys the window does not use.
-WindowKey windowKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_UP: return WindowKey::Up;
-    case SDLK_DOWN: return WindowKey::Down;
-    case SDLK_LEFT: return WindowKey::Left;
-    case SDLK_RIGHT: return WindowKey::Right;
-    case SDLK_RETURN: return WindowKey::Return;
-    case SDLK_KP_ENTER: return WindowKey::KeypadEnter;
-    case SDLK_F1: return WindowKey::F1;
-    case SDLK_F2: return WindowKey::F2;
-    case SDLK_END: return WindowKey::End;
-    case SDLK_l: return WindowKey::L;
-    case SDLK_F9: return WindowKey::F9;
-    case SDLK_F12: return WindowKey::F12;
-    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return WindowKey::Plus;
-    case SDLK_MINUS: case SDLK_KP_MINUS: return WindowKey::Minus;
-    case SDLK_h: return WindowKey::H;
-    case SDLK_r: return WindowKey::R;
-    case SDLK_q: return WindowKey::Q;
-    default: return WindowKey::None;
+// The rows of the key table by the SDL keys that press them.
+class SdlKeys {
+ public:
+  SdlKeys() {
+    for (const KeyRow& row : keyTable())
+      for (const KeyboardKey& key : row.keys)
+        if (key.name) add(row, key.sdl);
   }
-}
+
+  // The row of `kind` that the key with these modifiers presses, or nullptr.
+  const KeyRow* find(KeyRow::Kind kind, SDL_Keycode key, Uint16 mod) const {
+    for (const Entry& entry : entries_)
+      if (entry.row->kind == kind && entry.key == key && (entry.mod == 0 || (mod & entry.mod)))
+        return entry.row;
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    SDL_Keycode key;
+    Uint16 mod;  // a modifier the key needs (KMOD_CTRL, KMOD_SHIFT), or 0
+    const KeyRow* row;
+  };
+
+  void add(const KeyRow& row, std::string_view names) {
+    for (size_t start = 0; start < names.size();) {
+      const size_t bar = std::min(names.find('|', start), names.size());
+      std::string name(names.substr(start, bar - start));
+      start = bar + 1;
+      Uint16 mod = 0;
+      if (name.starts_with("Ctrl+")) mod = KMOD_CTRL, name.erase(0, 5);
+      if (name.starts_with("Shift+")) mod = KMOD_SHIFT, name.erase(0, 6);
+      if (const SDL_Keycode key = SDL_GetKeyFromName(name.c_str()); key != SDLK_UNKNOWN)
+        entries_.push_back({key, mod, &row});
+    }
+  }
+
+  std::vector<Entry> entries_;
+};
 
 // A free name "phone-YYYYMMDD-HHMMSS[-N]EXT" in `dir`.
 // The folder is made when missing; a folder that cannot be made shows as the write's failure.
@@ -120,11 +133,10 @@ std::optional<std::u16string> editorText(const char* utf8) {
 
 class Window {
  public:
-  Window(Platform& platform, const RunOptions& options, const std::function<void()>& restart)
-      : platform_(platform),
+  Window(Session& session, const RunOptions& options)
+      : session_(session),
         options_(options),
-        restart_(restart),
-        panel_(RepeatTiming{}, options.settings.empty() || readLegendShown(options.settings)) {}
+        panel_(options.settings.empty() || readLegendShown(options.settings)) {}
 
   int run() {
     if (!sdl_.ok)
@@ -153,14 +165,14 @@ class Window {
                                            SDL_TEXTUREACCESS_STREAMING, W, H));
     if (!texture_ || !legendTexture_)
       return fail(std::string("cannot draw in the window: ") + SDL_GetError());
-    upload(legendTexture_.get(), panel_.legend(view_.font()));
+    upload(legendTexture_.get(), panel_.legend(session_.font()));
     resize();
     SDL_StartTextInput();
     if (options_.record) startRecording(*options_.record);
 
     ScriptRunner runner(
-        platform_, [&](uint32_t ms) { waitUntil_ = SDL_GetTicks64() + ms; }, report, &view_);
-    last_ = SDL_GetTicks64();
+        session_, [&](uint32_t ms) { waitUntil_ = SDL_GetTicks64() + ms; }, report);
+    session_.tick(SDL_GetTicks64());
     int status = kExitOk;
 
     while (!quit_) {
@@ -172,17 +184,12 @@ class Window {
         while (!quit_ && SDL_PollEvent(&event)) handle(event);
       }
       if (quit_) break;
-      Framework& framework = platform_.framework();
-
-      // The clock runs in real time.
+      // The clock runs in real time; a held key repeats.
       const uint64_t now = SDL_GetTicks64();
-      if (now > last_ && framework.running()) framework.advance(uint32_t(now - last_));
-      last_ = now;
-      if (framework.running() && !platform_.editor().isOpen())
-        if (const auto code = panel_.repeatDue(now)) framework.pressKey(*code);
+      session_.tick(now);
 
       // One script command a wake-up, so that each step is seen.
-      if (next_ < options_.commands.size() && now >= waitUntil_ && framework.running()) {
+      if (next_ < options_.commands.size() && now >= waitUntil_ && session_.running()) {
         const Command& command = options_.commands[next_++];
         try {
           runner.run(command);
@@ -192,23 +199,23 @@ class Window {
         }
         changed = true;
         // A script that ends the program ends the run, as headless: it is automation.
-        if (!framework.running()) {
+        if (!session_.running()) {
           if (const std::string left = unrunCommands(options_.commands, next_); !left.empty())
             report(left);
           break;
         }
       }
-      if (!framework.running() && !panel_.ended()) ended();
+      if (!session_.running() && !panel_.ended()) ended();
       present(changed);
     }
 
     present(true);
     if (status == kExitOk && options_.screenshot &&
-        !writeScreenshot(*options_.screenshot, view_, platform_))
+        !writeScreenshot(*options_.screenshot, session_))
       status = kExitFailure;
     stopRecording();
     // Closing the window closes the program as the phone would.
-    if (platform_.framework().running()) platform_.framework().destroy();
+    if (session_.running()) session_.end();
     return status;
   }
 
@@ -226,14 +233,9 @@ class Window {
     auto until = [&](std::optional<uint64_t> at) {
       if (at) wake = std::min(wake, std::max(*at, now));
     };
-    Framework& framework = platform_.framework();
-    if (framework.running()) {
-      if (const auto due = framework.nextTimerDue()) {
-        const uint64_t clockNow = platform_.clock().now();
-        until(last_ + (*due > clockNow ? *due - clockNow : 0));
-      }
-      if (!platform_.editor().isOpen()) until(panel_.nextRepeat());
-      if (platform_.editor().isOpen())
+    if (session_.running()) {
+      until(session_.nextDue());
+      if (session_.editorOpen())
         until(blinkStart_ + ((now - blinkStart_) / kBlinkMs + 1) * kBlinkMs);
       if (next_ < options_.commands.size()) until(waitUntil_);
     }
@@ -250,11 +252,16 @@ class Window {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitToSize(event.window.data2);
       return;
     }
-    if (event.type == SDL_KEYUP) return panel_.release(windowKey(event.key.keysym.sym));
-    if (platform_.editor().isOpen() && platform_.framework().running()) return handleEditor(event);
+    if (event.type == SDL_KEYUP) {
+      if (const KeyRow* key = keys_.find(KeyRow::Kind::Phone, event.key.keysym.sym, 0))
+        session_.keyUp(key->code);
+      return;
+    }
+    if (session_.editorOpen() && session_.running()) return handleEditor(event);
     if (event.type != SDL_KEYDOWN || event.key.repeat) return;
-    const WindowKey key = windowKey(event.key.keysym.sym);
-    switch (panel_.command(key)) {
+    const SDL_Keycode sym = event.key.keysym.sym;
+    const KeyRow* command = keys_.find(KeyRow::Kind::Window, sym, 0);
+    switch (command ? panel_.command(*command) : WindowAction::None) {
       case WindowAction::None: break;
       case WindowAction::ZoomIn: return zoom(scale_ + 1);
       case WindowAction::ZoomOut: return zoom(scale_ - 1);
@@ -266,48 +273,40 @@ class Window {
       case WindowAction::Restart: return restart();
       case WindowAction::Quit: quit_ = true; return;
     }
-    if (const auto code = panel_.press(key, SDL_GetTicks64())) platform_.framework().pressKey(*code);
+    if (const KeyRow* key = keys_.find(KeyRow::Kind::Phone, sym, 0))
+      if (const auto code = panel_.press(*key)) session_.keyDown(*code, SDL_GetTicks64());
   }
 
   // The character editor has the keyboard: typed text goes in at the cursor (so + and - are
-  // text here, not zoom), the editing keys repeat as the host's keyboard does, Ctrl+V and
-  // Shift+Insert paste, Enter or F2 (the right soft key) confirms, Esc goes back; F1 does
-  // nothing.
+  // text here, not zoom), the editing keys repeat as the host's keyboard does, the paste keys
+  // paste, confirm and back answer the program (not repeated); F12 still takes a screenshot.
+  // F1 does nothing.
   void handleEditor(const SDL_Event& event) {
-    Editor& editor = platform_.editor();
-    panel_.stopRepeat();
     if (event.type == SDL_TEXTINPUT) {
-      if (const auto text = editorText(event.text.text)) editor.insert(*text);
+      if (const auto text = editorText(event.text.text)) session_.insert(*text);
       return restartBlink();
     }
     if (event.type != SDL_KEYDOWN) return;
-    const SDL_Keycode key = event.key.keysym.sym;
-    const SDL_Keymod mod = SDL_GetModState();
+    const SDL_Keycode sym = event.key.keysym.sym;
     const bool repeat = event.key.repeat != 0;
-    if ((key == SDLK_v && (mod & KMOD_CTRL)) || (key == SDLK_INSERT && (mod & KMOD_SHIFT))) {
-      if (char* clip = SDL_GetClipboardText()) {
-        if (const auto text = editorText(clip)) editor.insert(*text);
-        SDL_free(clip);
-      }
+    if (const KeyRow* command = keys_.find(KeyRow::Kind::Window, sym, 0);
+        command && command->command == WindowAction::Screenshot) {
+      if (!repeat) screenshot();
       return restartBlink();
     }
-    switch (key) {
-      case SDLK_BACKSPACE: editor.backspace(); break;
-      case SDLK_DELETE: editor.del(); break;
-      case SDLK_LEFT: editor.left(); break;
-      case SDLK_RIGHT: editor.right(); break;
-      case SDLK_HOME: editor.home(); break;
-      case SDLK_END: editor.end(); break;
-      case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_F2:
-        if (!repeat) editor.ok();
+    const KeyRow* key = keys_.find(KeyRow::Kind::Editor, sym, SDL_GetModState());
+    if (!key) return;
+    switch (key->edit) {
+      case EditAction::Paste:
+        if (char* clip = SDL_GetClipboardText()) {
+          if (const auto text = editorText(clip)) session_.insert(*text);
+          SDL_free(clip);
+        }
         break;
-      case SDLK_ESCAPE:
-        if (!repeat) editor.back();
+      case EditAction::Confirm: case EditAction::Back:
+        if (!repeat) session_.edit(key->edit);
         break;
-      case SDLK_F12:
-        if (!repeat) screenshot();
-        break;
-      default: return;
+      default: session_.edit(key->edit);
     }
     restartBlink();
   }
@@ -327,15 +326,15 @@ class Window {
   }
 
   void restart() {
-    clockBase_ += platform_.clock().now();
+    clockBase_ += session_.now();
     try {
-      restart_();
+      session_.restart();
     } catch (const std::exception& e) {
       report(e.what());
       return note("cannot start the program again");
     }
     panel_.setEnded(false);
-    last_ = SDL_GetTicks64();
+    session_.tick(SDL_GetTicks64());
     note("started again");
   }
 
@@ -393,7 +392,7 @@ class Window {
 
   void screenshot() {
     const std::filesystem::path name = freshName(options_.screenshotDir, ".png");
-    if (!writeScreenshot(name, view_, platform_)) return note("the screenshot failed");
+    if (!writeScreenshot(name, session_)) return note("the screenshot failed");
     report("screenshot " + name.string());
     note("screenshot " + name.string());
   }
@@ -414,7 +413,7 @@ class Window {
     if (!recording_) return;
     const std::string path = recording_->path().string();
     try {
-      recording_->finish(clockBase_ + platform_.clock().now());
+      recording_->finish(clockBase_ + session_.now());
       report("recorded " + std::to_string(recording_->frames()) + " frames to " + path);
       recording_.reset();
       note("recorded " + path);
@@ -428,7 +427,7 @@ class Window {
   void recordFrame() {
     if (!recording_) return;
     try {
-      recording_->frame(view_.compose(platform_), clockBase_ + platform_.clock().now());
+      recording_->frame(session_.screen(), clockBase_ + session_.now());
     } catch (const std::exception& e) {
       report(e.what());
       recording_.reset();
@@ -457,8 +456,8 @@ class Window {
   void present(bool force) {
     updateTitle();
     recordFrame();
-    const Picture& shown = panel_.shown(view_.compose(platform_, cursorShown()),
-                                        platform_.display().backlight(), view_.font());
+    const Picture& shown =
+        panel_.shown(session_.screen(cursorShown()), session_.backlight(), session_.font());
     if (!force && lastShown_ && *lastShown_ == shown) return;
     lastShown_ = shown;
     upload(texture_.get(), shown);
@@ -473,19 +472,17 @@ class Window {
     SDL_RenderPresent(renderer_.get());
   }
 
-  Platform& platform_;
+  Session& session_;
   const RunOptions& options_;
-  const std::function<void()>& restart_;
   SdlSession sdl_;  // first in, last out: SDL outlives the window's parts
+  SdlKeys keys_;
   SdlPtr<SDL_Window> window_;
   SdlPtr<SDL_Renderer> renderer_;
   SdlPtr<SDL_Texture> texture_, legendTexture_;
-  ScreenView view_;
   Panel panel_;
   int scale_ = 3;
   bool quit_ = false;
   size_t next_ = 0;  // the next script command
-  uint64_t last_ = 0;  // when the clock was last advanced (SDL ticks)
   uint64_t blinkStart_ = 0;
   uint64_t waitUntil_ = 0;
   uint64_t clockBase_ = 0;  // platform time of earlier runs (restarts), for the recording
@@ -501,8 +498,6 @@ std::string windowProblem() {
   return driverAsked() || hasDisplay() ? "" : kNoDisplay;
 }
 
-int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart) {
-  return Window(harness.platform(), options, restart).run();
-}
+int runWindow(Session& session, const RunOptions& options) { return Window(session, options).run(); }
 
 }  // namespace phone::sim

@@ -2,12 +2,12 @@
 // beside the command), which the command opens only when a window is asked for.
 #include <string>
 
-#include "harness.h"
+#include "session.h"
 #include "run.h"
 
-extern "C" int phoneRunWindow(phone::Harness& harness, const phone::sim::RunOptions& options,
-                              const std::function<void()>& restart) {
-  return phone::sim::runWindow(harness, options, restart);
+extern "C" int phoneRunWindow(phone::sim::Session& session,
+                              const phone::sim::RunOptions& options) {
+  return phone::sim::runWindow(session, options);
 }
 
 // Why no window can open (no display), or "" when one can; valid until the next call.

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "harness.h"
+#include "session.h"
 #include "run.h"
 
 namespace phone::sim {
 
 namespace {
 
-using RunWindow = int(Harness&, const RunOptions&, const std::function<void()>&);
+using RunWindow = int(Session&, const RunOptions&);
 using WindowProblem = const char*();
 
 // The module's entries, or the cause when it cannot be opened.
@@ -51,9 +51,9 @@ std::string windowProblem() {
   return module.error.empty() ? module.problem() : module.error;
 }
 
-int runWindow(Harness& harness, const RunOptions& options, const std::function<void()>& restart) {
+int runWindow(Session& session, const RunOptions& options) {
   const Module& module = windowModule();
-  return module.error.empty() ? module.run(harness, options, restart) : kExitFailure;
+  return module.error.empty() ? module.run(session, options) : kExitFailure;
 }
 
 }  // namespace phone::sim

@@ -1,6 +1,6 @@
 // The page's phone: the calls that page.js makes into the module. One program runs in real
-// time; the page hands in window keys (named as the window's), the time of each frame and the
-// text field's edits, and draws the frame this gives back. The list file lives in the
+// time; the page hands in the phone's keys (found in the key table, which it reads from here),
+// the time of each frame and the text field's edits, and draws the frame this gives back. The list file lives in the
 // module's memory file system under kDir; the page keeps it in the browser's storage.
 #include <emscripten/emscripten.h>
 
@@ -10,16 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "display.h"
 #include "editor_view.h"
-#include "editor.h"
-#include "framework.h"
-#include "harness.h"
 #include "input.h"
 #include "panel.h"
 #include "platform.h"
 #include "program.h"
-#include "screen_view.h"
+#include "session.h"
 
 using namespace phone;
 using namespace phone::sim;
@@ -32,41 +28,33 @@ constexpr const char* kFont = "/unifont.hex";  // the editor's glyphs, written b
 class PagePhone {
  public:
   PagePhone(const std::string& language, TimeOfDay timeOfDay, bool realTime, double nowMs)
-      : harness_(phone::platform(), {.language = language,
-                                     .timeOfDay = timeOfDay,
-                                     .clock = realTime ? Clock::Mode::Real : Clock::Mode::Virtual}),
-        view_(kFont),
-        realTime_(realTime),
-        last_(nowMs) {
-    harness_.load(web::linkedProgram(), kDir);
+      : session_(phone::platform(),
+                 {.language = language,
+                  .timeOfDay = timeOfDay,
+                  .clock = realTime ? Clock::Mode::Real : Clock::Mode::Virtual,
+                  .font = kFont}) {
+    session_.load(web::linkedProgram, kDir);
+    session_.tick(static_cast<uint64_t>(nowMs));
   }
 
-  Platform& platform() { return harness_.platform(); }
-  bool running() const { return harness_.running(); }
+  Session& session() { return session_; }
 
-  bool keyDown(WindowKey key, double nowMs) {
+  // A phone key went down: whether the phone took it (not once the program has ended).
+  bool keyDown(uint8_t code, double nowMs) {
     tick(nowMs);
-    const auto code = panel_.press(key, static_cast<uint64_t>(nowMs));
-    if (code && running()) harness_.press(*code);
-    return code.has_value();
+    const KeyRow* key = phoneKeyOfCode(code);
+    const auto pressed = key ? panel_.press(*key) : std::nullopt;
+    if (pressed && session_.running()) session_.keyDown(*pressed, static_cast<uint64_t>(nowMs));
+    return pressed.has_value();
   }
-  void keyUp(WindowKey key) { panel_.release(key); }
 
   // The clock runs in real time (or stands still, as in headless runs); a held key repeats
   // while the editor does not have the keys.
-  void tick(double nowMs) {
-    if (realTime_ && nowMs > last_ && running())
-      harness_.advance(static_cast<uint32_t>(nowMs - last_));
-    last_ = std::max(last_, nowMs);
-    if (platform().editor().isOpen()) panel_.stopRepeat();
-    else if (const auto code = panel_.repeatDue(static_cast<uint64_t>(nowMs)); code && running())
-      harness_.press(*code);
-  }
+  void tick(double nowMs) { session_.tick(static_cast<uint64_t>(nowMs)); }
 
   // What the screen shows, dimmed while the backlight is off, as RGBA for the canvas.
   const uint8_t* frame(bool cursorShown) {
-    const Picture& shown =
-        panel_.shown(view_.compose(platform(), cursorShown), platform().display().backlight());
+    const Picture& shown = panel_.shown(session_.screen(cursorShown), session_.backlight());
     for (int y = 0; y < Picture::kHeight; ++y)
       for (int x = 0; x < Picture::kWidth; ++x) {
         const Rgb c = shown.pixel(x, y);
@@ -77,20 +65,17 @@ class PagePhone {
   }
 
  private:
-  Harness harness_;
+  Session session_;
   Panel panel_;
-  ScreenView view_;
-  bool realTime_;
-  double last_;
   uint8_t rgba_[Picture::kWidth * Picture::kHeight * 4] = {};
 };
 
 std::unique_ptr<PagePhone> phone_;
 std::string error_;
-std::string text_;      // the last text handed to the page
+std::string keyTable_;  // the key table as JSON, made once
 std::u16string shown_;  // the editor's text as shown
 
-Editor& editor() { return phone_->platform().editor(); }
+Session& session() { return phone_->session(); }
 
 }  // namespace
 
@@ -117,30 +102,21 @@ EMSCRIPTEN_KEEPALIVE int phone_start(const char* lang, int hour, int minute, int
 EMSCRIPTEN_KEEPALIVE const char* phone_error() { return error_.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* phone_dir() { return kDir; }
 EMSCRIPTEN_KEEPALIVE const char* phone_font() { return kFont; }
-EMSCRIPTEN_KEEPALIVE int phone_running() { return phone_ && phone_->running(); }
+EMSCRIPTEN_KEEPALIVE int phone_running() { return phone_ && session().running(); }
 
-// The keys, from the simulator's key table: the number of phone keys, and of key i its script
-// word, what it is, whether it repeats and its window keys (by name) and their codes for
-// phone_key_down.
-EMSCRIPTEN_KEEPALIVE int phone_key_count() { return int(phoneKeys().size()); }
-EMSCRIPTEN_KEEPALIVE const char* phone_key_word(int i) { return phoneKeys()[i].word; }
-EMSCRIPTEN_KEEPALIVE const char* phone_key_what(int i) { return phoneKeys()[i].what; }
-EMSCRIPTEN_KEEPALIVE int phone_key_repeats(int i) { return phoneKeys()[i].repeats; }
-EMSCRIPTEN_KEEPALIVE int phone_key_window(int i, int j) {
-  return int(phoneKeys()[i].window[j]);
-}
-EMSCRIPTEN_KEEPALIVE const char* phone_window_key_name(int windowKey) {
-  text_ = windowKeyName(WindowKey(windowKey));
-  return text_.c_str();
+// The key table as JSON (see keyTableJson): the page finds keys by the browser's key codes.
+EMSCRIPTEN_KEEPALIVE const char* phone_key_table() {
+  if (keyTable_.empty()) keyTable_ = keyTableJson();
+  return keyTable_.c_str();
 }
 
-// A window key went down or up (the browser's own repeats are not passed on). Down answers
-// whether the phone has the key.
-EMSCRIPTEN_KEEPALIVE int phone_key_down(int windowKey, double nowMs) {
-  return phone_ && phone_->keyDown(WindowKey(windowKey), nowMs);
+// A phone key (its code) went down or up (the browser's own repeats are not passed on). Down
+// answers whether the phone took the key.
+EMSCRIPTEN_KEEPALIVE int phone_key_down(int code, double nowMs) {
+  return phone_ && phone_->keyDown(uint8_t(code), nowMs);
 }
-EMSCRIPTEN_KEEPALIVE void phone_key_up(int windowKey) {
-  if (phone_) phone_->keyUp(WindowKey(windowKey));
+EMSCRIPTEN_KEEPALIVE void phone_key_up(int code) {
+  if (phone_) session().keyUp(uint8_t(code));
 }
 EMSCRIPTEN_KEEPALIVE void phone_tick(double nowMs) {
   if (phone_) phone_->tick(nowMs);
@@ -148,22 +124,20 @@ EMSCRIPTEN_KEEPALIVE void phone_tick(double nowMs) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* phone_frame(int cursorShown) {
   return phone_ ? phone_->frame(cursorShown) : nullptr;
 }
-EMSCRIPTEN_KEEPALIVE int phone_backlight() {
-  return phone_ && phone_->platform().display().backlight();
-}
+EMSCRIPTEN_KEEPALIVE int phone_backlight() { return phone_ && session().backlight(); }
 
 // The character editor, edited through the page's text field. Texts are 16-bit units, as
 // JavaScript's strings are. The field shows the characters as the screen does (a program's
 // Windows-1251 units as their letters), and what is typed goes in as typed, as in the window.
-EMSCRIPTEN_KEEPALIVE int phone_editor_open() { return phone_ && editor().isOpen(); }
+EMSCRIPTEN_KEEPALIVE int phone_editor_open() { return phone_ && session().editorOpen(); }
 EMSCRIPTEN_KEEPALIVE const char16_t* phone_editor_text() {
-  shown_ = editor().text();
+  shown_ = session().editor().text;
   for (char16_t& unit : shown_) unit = shownCharacter(unit);
   return shown_.c_str();
 }
-EMSCRIPTEN_KEEPALIVE int phone_editor_length() { return int(editor().text().size()); }
-EMSCRIPTEN_KEEPALIVE int phone_editor_cursor() { return int(editor().cursor()); }
-EMSCRIPTEN_KEEPALIVE int phone_editor_max() { return int(editor().maxChars()); }
+EMSCRIPTEN_KEEPALIVE int phone_editor_length() { return int(session().editor().text.size()); }
+EMSCRIPTEN_KEEPALIVE int phone_editor_cursor() { return int(session().editor().cursor); }
+EMSCRIPTEN_KEEPALIVE int phone_editor_max() { return int(session().editor().maxChars); }
 // The field's text and cursor become the editor's (cut to its maximum; control characters,
 // which the line cannot hold, dropped).
 EMSCRIPTEN_KEEPALIVE void phone_editor_set(const char16_t* text, int length, int cursor) {
@@ -171,16 +145,16 @@ EMSCRIPTEN_KEEPALIVE void phone_editor_set(const char16_t* text, int length, int
   std::u16string units(text, size_t(length));
   phone_editor_text();
   if (units == shown_) {  // only the cursor moved: the program's own units stay as they are
-    editor().moveCursor(size_t(std::clamp(cursor, 0, length)));
+    session().moveCursor(size_t(std::clamp(cursor, 0, length)));
     return;
   }
   const auto control = [](char16_t u) { return u < 0x20 || u == 0x7F; };
   const size_t before = size_t(std::count_if(units.begin(), units.begin() + std::clamp(cursor, 0, length), control));
   std::erase_if(units, control);
-  editor().type(units);
-  editor().moveCursor(size_t(std::max(cursor, 0)) - before);
+  session().type(units);
+  session().moveCursor(size_t(std::max(cursor, 0)) - before);
 }
-EMSCRIPTEN_KEEPALIVE int phone_editor_ok() { return phone_ && editor().ok(); }
-EMSCRIPTEN_KEEPALIVE int phone_editor_back() { return phone_ && editor().back(); }
+EMSCRIPTEN_KEEPALIVE int phone_editor_ok() { return phone_ && session().confirm(); }
+EMSCRIPTEN_KEEPALIVE int phone_editor_back() { return phone_ && session().leave(); }
 
 }  // extern "C"

@@ -50,7 +50,7 @@ BENCHMARK(BM_PaintWithoutFill);
 void BM_TimerTick(benchmark::State& state) {
   Kav kav;
   const uint64_t start = kav.pixels();
-  for (auto _ : state) kav.harness().advance(1000);
+  for (auto _ : state) kav.session().advance(1000);
   report(state, kav.pixels() - start);
 }
 BENCHMARK(BM_TimerTick);
@@ -59,7 +59,7 @@ BENCHMARK(BM_TimerTick);
 // painted (band key) or the menu redrawn (menu open).
 void BM_KeyPress(benchmark::State& state, uint8_t key, bool menuOpen) {
   Kav kav;
-  phone::Harness& h = kav.harness();
+  phone::sim::Session& h = kav.session();
   if (menuOpen) h.press(KEY_SOFT_LEFT);
   const uint64_t start = kav.pixels();
   uint64_t n = 0;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench_program.h"
-#include "harness.h"
+#include "session.h"
 
 namespace {
 
@@ -116,15 +116,15 @@ BENCHMARK(BM_Replace)->Unit(benchmark::kMicrosecond);
 // A key press end to end: the event dispatched, the selection moved, the screen painted.
 void BM_KeyPress(benchmark::State& state) {
   Pemblo p(int(state.range(0)));
-  for (auto _ : state) p.harness().press(KEY_DOWN);
+  for (auto _ : state) p.session().press(KEY_DOWN);
 }
 BENCHMARK(BM_KeyPress)->Arg(12)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 // A key press that only moves the open menu's highlight: the soft-key line alone.
 void BM_MenuKey(benchmark::State& state) {
   Pemblo p(255);
-  p.harness().press(KEY_SOFT_LEFT);
-  for (auto _ : state) p.harness().press(KEY_DOWN);
+  p.session().press(KEY_SOFT_LEFT);
+  for (auto _ : state) p.session().press(KEY_DOWN);
 }
 BENCHMARK(BM_MenuKey)->Unit(benchmark::kMicrosecond);
 

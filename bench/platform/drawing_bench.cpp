@@ -7,15 +7,15 @@
 
 #include "canvas.h"
 #include "display.h"
-#include "harness.h"
+#include "session.h"
 #include "platform.h"
 
 namespace {
 
 // A platform just switched on, with no program: the drawing calls alone.
 struct Screen {
-  phone::Harness harness{phone::platform()};
-  phone::Display& display = harness.platform().display();
+  phone::sim::Session session{phone::platform(), {}};
+  phone::Display& display = session.platform().display();
 };
 
 void reportPixels(benchmark::State& state, const phone::Display& display, uint64_t before) {
@@ -25,7 +25,7 @@ void reportPixels(benchmark::State& state, const phone::Display& display, uint64
 
 void BM_CanvasFullScreenFill(benchmark::State& state) {
   Screen screen;
-  const UIS_DIALOG_T canvas = screen.harness.platform().canvas().create();
+  const UIS_DIALOG_T canvas = screen.session.platform().canvas().create();
   UIS_CanvasSetFillColor(COLOR_T{0x78, 0x78, 0xFF, 0});
   const uint64_t before = screen.display.pixelsWritten();
   for (auto _ : state)

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework.h"
-#include "harness.h"
+#include "session.h"
 #include "platform.h"
 
 namespace {
@@ -37,18 +37,18 @@ fs::path image(const char* program, bool phoneImage) {
 void BM_StartUp(benchmark::State& state, const char* program, bool phoneImage) {
   Data data;
   for (auto _ : state) {
-    phone::Harness harness(phone::platform(), {.echo = false});
-    harness.load(image(program, phoneImage), data.path());
+    phone::sim::Session session(phone::platform(), {.echo = false});
+    session.load(image(program, phoneImage), data.path());
   }
 }
 
 void BM_KeyPress(benchmark::State& state, const char* program, bool phoneImage) {
   Data data;
-  phone::Harness harness(phone::platform(), {.echo = false});
-  harness.load(image(program, phoneImage), data.path());
+  phone::sim::Session session(phone::platform(), {.echo = false});
+  session.load(image(program, phoneImage), data.path());
   for (auto _ : state) {
-    harness.press(KEY_DOWN);
-    if (!harness.running()) state.SkipWithError("the program exited");
+    session.press(KEY_DOWN);
+    if (!session.running()) state.SkipWithError("the program exited");
   }
 }
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "harness.h"
+#include "session.h"
 #include "platform.h"
 #include "program_symbols.h"
 
@@ -15,19 +15,19 @@ class Program {
   // `image`: an image of the build without ".so"; its program file goes into `dir`.
   explicit Program(const std::string& image,
                    const std::filesystem::path& dir = std::filesystem::temp_directory_path())
-      : harness_(phone::platform(), {.echo = false}) {
-    harness_.load(std::filesystem::path(PHONE_IMAGE_DIR) / (image + ".so"), dir);
+      : session_(phone::platform(), {.echo = false}) {
+    session_.load(std::filesystem::path(PHONE_IMAGE_DIR) / (image + ".so"), dir);
   }
 
-  Harness& harness() { return harness_; }
-  Platform& platform() { return harness_.platform(); }
+  sim::Session& session() { return session_; }
+  Platform& platform() { return session_.platform(); }
   template <class T>
   T& sym(const char* name) {
-    return testing::symbol<T>(harness_.framework(), name);
+    return testing::symbol<T>(session_.platform().framework(), name);
   }
 
  private:
-  Harness harness_;
+  sim::Session session_;
 };
 
 }  // namespace phone::bench

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display.h"
-#include "session.h"
+#include "test_session.h"
 
 namespace kav::testing {
 

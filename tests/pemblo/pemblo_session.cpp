@@ -75,25 +75,25 @@ void Pemblo::choose(uint16_t item) {
   press(KEY_SELECT);
 }
 
-bool Pemblo::editorOpen() { return platform().editor().isOpen(); }
+bool Pemblo::editorOpen() { return session().editorOpen(); }
 
-std::u16string Pemblo::editorText() { return platform().editor().text(); }
+std::u16string Pemblo::editorText() { return session().editor().text; }
 
 void Pemblo::type(const std::u16string& text) {
   act([&] {
-    if (!harness().platform().editor().type(text)) throw std::runtime_error("no editor open to type into");
+    if (!session().type(text)) throw std::runtime_error("no editor open to type into");
   });
 }
 
 void Pemblo::ok() {
   act([&] {
-    if (!harness().platform().editor().ok()) throw std::runtime_error("no editor open to confirm");
+    if (!session().confirm()) throw std::runtime_error("no editor open to confirm");
   });
 }
 
 void Pemblo::back() {
   act([&] {
-    if (!harness().platform().editor().back()) throw std::runtime_error("no editor open to leave");
+    if (!session().leave()) throw std::runtime_error("no editor open to leave");
   });
 }
 

@@ -12,7 +12,7 @@
 #include <phone/keys.h>
 #include <phone/types.h>
 
-#include "session.h"
+#include "test_session.h"
 
 namespace pemblo_test {
 

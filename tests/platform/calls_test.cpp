@@ -16,7 +16,7 @@
 #include "log.h"
 #include "memory.h"
 #include "resources.h"
-#include "session.h"
+#include "test_session.h"
 
 namespace phone::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "test_session.h"
 
 namespace phone::testing {
 

@@ -10,7 +10,7 @@
 #include "calls/phone_calls.h"
 #include "image/elf_loader.h"
 #include "image/phone_image.h"
-#include "session.h"
+#include "test_session.h"
 #include "trace.h"
 
 namespace phone::testing {

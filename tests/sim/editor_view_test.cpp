@@ -11,7 +11,7 @@
 #include "editor_view.h"
 #include "golden.h"
 #include "screen_view.h"
-#include "session.h"
+#include "test_session.h"
 
 namespace phone::testing {
 namespace {

@@ -1,5 +1,5 @@
-// The window's phone without SDL: which window key sends which key code, held-key repeat,
-// and the screen dimmed while the backlight is off.
+// The key table and the window's phone without SDL: which keyboard key sends which key code,
+// held-key repeat, the window's commands, and the screen dimmed while the backlight is off.
 #include <gtest/gtest.h>
 
 #include <phone/keys.h>
@@ -8,91 +8,169 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
 #include "panel.h"
+#include "session.h"
 #include "unifont.h"
 
 namespace phone::testing {
 namespace {
 
+using sim::KeyRow;
 using sim::Panel;
-using sim::WindowKey;
 namespace fs = std::filesystem;
 
-// Every window key the phone knows, with the code it must send and whether it repeats held.
+// The row of `kind` that a keyboard key presses, found by its SDL name (as the window finds it)
+// and by its browser code (as the page does); both must give the same row.
+const KeyRow* rowOf(KeyRow::Kind kind, std::string_view sdl, std::string_view browser) {
+  const KeyRow* bySdl = nullptr;
+  const KeyRow* byBrowser = nullptr;
+  for (const KeyRow& row : sim::keyTable())
+    for (const sim::KeyboardKey& key : row.keys)
+      if (row.kind == kind && key.name) {
+        if (!bySdl && sim::namesKey(key.sdl, sdl)) bySdl = &row;
+        if (!byBrowser && !browser.empty() && sim::namesKey(key.browser, browser)) byBrowser = &row;
+      }
+  EXPECT_TRUE(browser.empty() || bySdl == byBrowser) << sdl << " / " << browser;
+  return bySdl;
+}
+
+// Every keyboard key the phone knows, with the code it must send and whether it repeats held.
 struct Binding {
-  WindowKey key;
+  const char* sdl;
+  const char* browser;
   uint8_t code;
   bool repeats;
 };
 constexpr Binding kBindings[] = {
-    {WindowKey::Up, KEY_UP, true},
-    {WindowKey::Down, KEY_DOWN, true},
-    {WindowKey::Left, KEY_LEFT, true},
-    {WindowKey::Right, KEY_RIGHT, true},
-    {WindowKey::F1, KEY_SOFT_LEFT, false},
-    {WindowKey::F2, KEY_SOFT_RIGHT, false},
-    {WindowKey::Return, KEY_SELECT, false},
-    {WindowKey::KeypadEnter, KEY_SELECT, false},
-    {WindowKey::L, KEY_LIGHT, false},
-    {WindowKey::End, KEY_END, false},
+    {"Up", "ArrowUp", KEY_UP, true},
+    {"Down", "ArrowDown", KEY_DOWN, true},
+    {"Left", "ArrowLeft", KEY_LEFT, true},
+    {"Right", "ArrowRight", KEY_RIGHT, true},
+    {"F1", "F1", KEY_SOFT_LEFT, false},
+    {"F2", "F2", KEY_SOFT_RIGHT, false},
+    {"Return", "Enter", KEY_SELECT, false},
+    {"Keypad Enter", "NumpadEnter", KEY_SELECT, false},
+    {"L", "KeyL", KEY_LIGHT, false},
+    {"End", "End", KEY_END, false},
 };
+constexpr uint64_t kDelay = sim::RepeatTiming{}.delayMs, kPeriod = sim::RepeatTiming{}.periodMs;
 
-constexpr uint64_t kDelay = 500, kPeriod = 150;
-
-TEST(Panel, EachWindowKeySendsItsCode) {
+TEST(KeyTable, EachKeyboardKeySendsItsCodeAndScriptWordsNameTheSameKeys) {
   for (const Binding& b : kBindings) {
-    Panel panel;
-    EXPECT_EQ(panel.press(b.key, 1000), b.code) << sim::windowKeyName(b.key);
+    const KeyRow* row = rowOf(KeyRow::Kind::Phone, b.sdl, b.browser);
+    ASSERT_NE(row, nullptr) << b.sdl;
+    EXPECT_EQ(row->code, b.code) << b.sdl;
+    EXPECT_EQ(row->repeats, b.repeats) << b.sdl;
+    EXPECT_EQ(sim::phoneKeyOfWord(row->word), row) << b.sdl;
+    EXPECT_EQ(sim::phoneKeyOfCode(b.code), row) << b.sdl;
   }
-  Panel panel;
-  EXPECT_EQ(panel.press(WindowKey::None, 1000), std::nullopt);
+  EXPECT_EQ(rowOf(KeyRow::Kind::Phone, "Escape", "Escape"), nullptr);  // never the red end key
+  EXPECT_EQ(sim::phoneKeyOfWord("select"), sim::phoneKeyOfCode(KEY_SELECT));
 }
 
-TEST(Panel, AHeldKeyRepeatsAfterTheDelayThenEachPeriodUntilReleased) {
+TEST(KeyTable, WindowCommandsAndEditorKeysHaveTheirKeys) {
+  struct Command {
+    const char* sdl;
+    const char* browser;
+    sim::WindowAction action;
+  };
+  for (const Command& c : {Command{"=", "Equal", sim::WindowAction::ZoomIn},
+                           Command{"Keypad +", "NumpadAdd", sim::WindowAction::ZoomIn},
+                           Command{"-", "Minus", sim::WindowAction::ZoomOut},
+                           Command{"F12", "F12", sim::WindowAction::Screenshot},
+                           Command{"F9", "F9", sim::WindowAction::Record},
+                           Command{"H", "KeyH", sim::WindowAction::Legend},
+                           Command{"R", "KeyR", sim::WindowAction::Restart},
+                           Command{"Q", "KeyQ", sim::WindowAction::Quit}}) {
+    const KeyRow* row = rowOf(KeyRow::Kind::Window, c.sdl, c.browser);
+    ASSERT_NE(row, nullptr) << c.sdl;
+    EXPECT_EQ(row->command, c.action) << c.sdl;
+  }
+  struct Edit {
+    const char* sdl;
+    sim::EditAction action;
+  };
+  for (const Edit& e : {Edit{"Backspace", sim::EditAction::Backspace},
+                        Edit{"Delete", sim::EditAction::Delete}, Edit{"Home", sim::EditAction::Home},
+                        Edit{"End", sim::EditAction::End}, Edit{"Return", sim::EditAction::Confirm},
+                        Edit{"F2", sim::EditAction::Confirm}, Edit{"Escape", sim::EditAction::Back},
+                        Edit{"Ctrl+V", sim::EditAction::Paste},
+                        Edit{"Shift+Insert", sim::EditAction::Paste}}) {
+    const KeyRow* row = rowOf(KeyRow::Kind::Editor, e.sdl, "");
+    ASSERT_NE(row, nullptr) << e.sdl;
+    EXPECT_EQ(row->edit, e.action) << e.sdl;
+  }
+}
+
+TEST(KeyTable, ThePageReadsTheSameTableAsJson) {
+  const std::string json = sim::keyTableJson();
+  EXPECT_EQ(json.front(), '[');
+  EXPECT_EQ(json.back(), ']');
+  EXPECT_NE(json.find(R"({"kind":"phone","word":"SELECT","code":61,"command":"","edit":"",)"
+                      R"("what":"the joystick's select","legend":"select","keys":[)"
+                      R"({"name":"Enter","browser":["Enter"]},)"
+                      R"({"name":"keypad Enter","browser":["NumpadEnter"]}],"repeats":false})"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("command":"zoomIn")"), std::string::npos);
+  EXPECT_NE(json.find(R"("browser":["Equal","NumpadAdd"])"), std::string::npos);
+  EXPECT_EQ(size_t(std::count(json.begin(), json.end(), '\n')) + 1, sim::keyTable().size());
+}
+
+TEST(KeyRepeat, AHeldKeyRepeatsAfterTheDelayThenEachPeriodUntilReleased) {
   for (const Binding& b : kBindings) {
-    SCOPED_TRACE(sim::windowKeyName(b.key));
-    Panel panel;
+    sim::KeyRepeat repeat;
     const uint64_t t = 1000;
-    ASSERT_EQ(panel.press(b.key, t), b.code);
-    EXPECT_EQ(panel.repeatDue(t + kDelay - 1), std::nullopt);
+    repeat.down(b.code, b.repeats, t);
+    EXPECT_EQ(repeat.due(t + kDelay - 1), std::nullopt);
     if (!b.repeats) {
-      EXPECT_EQ(panel.repeatDue(t + 10 * kDelay), std::nullopt);
+      EXPECT_EQ(repeat.due(t + 10 * kDelay), std::nullopt);
       continue;
     }
-    EXPECT_EQ(panel.repeatDue(t + kDelay), b.code);
-    EXPECT_EQ(panel.repeatDue(t + kDelay), std::nullopt);
-    EXPECT_EQ(panel.repeatDue(t + kDelay + kPeriod - 1), std::nullopt);
-    EXPECT_EQ(panel.repeatDue(t + kDelay + kPeriod), b.code);
-    EXPECT_EQ(panel.repeatDue(t + kDelay + 2 * kPeriod), b.code);
-    panel.release(b.key);
-    EXPECT_EQ(panel.repeatDue(t + kDelay + 3 * kPeriod), std::nullopt);
-    EXPECT_EQ(panel.repeatDue(t + 100 * kDelay), std::nullopt);
+    EXPECT_EQ(repeat.due(t + kDelay), b.code);
+    EXPECT_EQ(repeat.due(t + kDelay), std::nullopt);
+    EXPECT_EQ(repeat.due(t + kDelay + kPeriod - 1), std::nullopt);
+    EXPECT_EQ(repeat.due(t + kDelay + kPeriod), b.code);
+    EXPECT_EQ(repeat.due(t + kDelay + 2 * kPeriod), b.code);
+    repeat.up(b.code);
+    EXPECT_EQ(repeat.due(t + kDelay + 3 * kPeriod), std::nullopt);
+    EXPECT_EQ(repeat.due(t + 100 * kDelay), std::nullopt);
   }
 }
 
-TEST(Panel, ALateFrameSendsOneRepeatAndTheNextAPeriodLater) {
-  Panel panel;
-  panel.press(WindowKey::Down, 0);
-  EXPECT_EQ(panel.repeatDue(2000), KEY_DOWN);
-  EXPECT_EQ(panel.repeatDue(2000 + kPeriod - 1), std::nullopt);
-  EXPECT_EQ(panel.repeatDue(2000 + kPeriod), KEY_DOWN);
+TEST(KeyRepeat, ALateFrameSendsOneRepeatAndTheNextAPeriodLater) {
+  sim::KeyRepeat repeat;
+  repeat.down(KEY_DOWN, true, 0);
+  EXPECT_EQ(repeat.due(2000), KEY_DOWN);
+  EXPECT_EQ(repeat.due(2000 + kPeriod - 1), std::nullopt);
+  EXPECT_EQ(repeat.due(2000 + kPeriod), KEY_DOWN);
 }
 
-TEST(Panel, OnlyTheLastRepeatingKeyIsHeld) {
-  Panel panel;
-  panel.press(WindowKey::Up, 0);
+TEST(KeyRepeat, OnlyTheLastRepeatingKeyIsHeld) {
+  sim::KeyRepeat repeat;
+  repeat.down(KEY_UP, true, 0);
   // A key that does not repeat leaves the held key repeating; releasing it changes nothing.
-  panel.press(WindowKey::Return, 100);
-  panel.release(WindowKey::Return);
-  EXPECT_EQ(panel.repeatDue(kDelay), KEY_UP);
-  // Another direction takes over, with its own delay; releasing the first does not stop it.
-  panel.press(WindowKey::Left, 1000);
-  panel.release(WindowKey::Up);
-  EXPECT_EQ(panel.repeatDue(1000 + kDelay - 1), std::nullopt);
-  EXPECT_EQ(panel.repeatDue(1000 + kDelay), KEY_LEFT);
-  // The character editor takes the keyboard: the repeat stops.
-  panel.stopRepeat();
-  EXPECT_EQ(panel.repeatDue(5000), std::nullopt);
+  repeat.down(KEY_SELECT, false, 100);
+  repeat.up(KEY_SELECT);
+  EXPECT_EQ(repeat.due(kDelay), KEY_UP);
+  repeat.down(KEY_LEFT, true, 1000);
+  repeat.up(KEY_UP);
+  EXPECT_EQ(repeat.due(1000 + kDelay - 1), std::nullopt);
+  EXPECT_EQ(repeat.due(1000 + kDelay), KEY_LEFT);
+  repeat.stop();
+  EXPECT_EQ(repeat.due(5000), std::nullopt);
+}
+
+TEST(KeyRepeat, TheNextRepeatIsKnownSoTheWindowCanSleepTillThen) {
+  sim::KeyRepeat repeat;
+  EXPECT_EQ(repeat.next(), std::nullopt);
+  repeat.down(KEY_UP, true, 100);
+  EXPECT_EQ(repeat.next(), 100 + kDelay);
+  repeat.due(100 + kDelay);
+  EXPECT_EQ(repeat.next(), 100 + kDelay + kPeriod);
+  repeat.up(KEY_UP);
+  EXPECT_EQ(repeat.next(), std::nullopt);
 }
 
 TEST(Panel, TheScreenDimsWhileTheBacklightIsOff) {
@@ -139,20 +217,23 @@ TEST(Panel, TheLegendNamesEachPhoneKeyAndWindowCommandWithItsKeyboardKey) {
 
 TEST(Panel, OnceTheProgramHasEndedOnlyRestartAndQuitWork) {
   Panel panel;
+  const KeyRow& r = *rowOf(KeyRow::Kind::Window, "R", "KeyR");
+  const KeyRow& q = *rowOf(KeyRow::Kind::Window, "Q", "KeyQ");
+  const KeyRow& down = *sim::phoneKeyOfCode(KEY_DOWN);
   // While it runs, R and Q are letters nobody meant as commands.
-  EXPECT_EQ(panel.command(WindowKey::R), sim::WindowAction::None);
-  EXPECT_EQ(panel.command(WindowKey::Q), sim::WindowAction::None);
-  EXPECT_EQ(panel.command(WindowKey::F12), sim::WindowAction::Screenshot);
-  EXPECT_EQ(panel.press(WindowKey::End, 0), KEY_END);
-  panel.press(WindowKey::Down, 0);
+  EXPECT_EQ(panel.command(r), sim::WindowAction::None);
+  EXPECT_EQ(panel.command(q), sim::WindowAction::None);
+  EXPECT_EQ(panel.command(*rowOf(KeyRow::Kind::Window, "F12", "F12")),
+            sim::WindowAction::Screenshot);
+  EXPECT_EQ(panel.press(*sim::phoneKeyOfCode(KEY_END)), KEY_END);
+  EXPECT_EQ(panel.command(down), sim::WindowAction::None);  // a phone key is no command
   panel.setEnded(true);
-  EXPECT_EQ(panel.repeatDue(kDelay), std::nullopt);  // the held key stops with the program
-  EXPECT_EQ(panel.press(WindowKey::Down, 1000), std::nullopt);
-  EXPECT_EQ(panel.command(WindowKey::R), sim::WindowAction::Restart);
-  EXPECT_EQ(panel.command(WindowKey::Q), sim::WindowAction::Quit);
+  EXPECT_EQ(panel.press(down), std::nullopt);
+  EXPECT_EQ(panel.command(r), sim::WindowAction::Restart);
+  EXPECT_EQ(panel.command(q), sim::WindowAction::Quit);
   panel.setEnded(false);  // started again
-  EXPECT_EQ(panel.press(WindowKey::Down, 2000), KEY_DOWN);
-  EXPECT_EQ(panel.command(WindowKey::R), sim::WindowAction::None);
+  EXPECT_EQ(panel.press(down), KEY_DOWN);
+  EXPECT_EQ(panel.command(r), sim::WindowAction::None);
 }
 
 TEST(Panel, TheEndedScreenIsDimmedWithANote) {
@@ -175,7 +256,7 @@ TEST(Panel, TheEndedScreenIsDimmedWithANote) {
 TEST(Panel, TheLegendToggleAndNotes) {
   Panel panel;
   EXPECT_TRUE(panel.legendShown());
-  EXPECT_EQ(panel.command(WindowKey::H), sim::WindowAction::Legend);
+  EXPECT_EQ(panel.command(*rowOf(KeyRow::Kind::Window, "H", "KeyH")), sim::WindowAction::Legend);
   EXPECT_FALSE(panel.legendShown());
   panel.note("screenshot a.png", 1000);
   EXPECT_EQ(panel.currentNote(1000 + Panel::kNoteMs - 1), "screenshot a.png");
@@ -192,17 +273,6 @@ TEST(Panel, TheLegendShowsTheFirstTimeThenAsTheUserLeftIt) {
   EXPECT_FALSE(sim::readLegendShown(settings));
   sim::writeLegendShown(settings, true);
   EXPECT_TRUE(sim::readLegendShown(settings));
-}
-
-TEST(Panel, TheNextRepeatIsKnownSoTheWindowCanSleepTillThen) {
-  Panel panel;
-  EXPECT_EQ(panel.nextRepeat(), std::nullopt);
-  panel.press(WindowKey::Up, 100);
-  EXPECT_EQ(panel.nextRepeat(), 100 + kDelay);
-  panel.repeatDue(100 + kDelay);
-  EXPECT_EQ(panel.nextRepeat(), 100 + kDelay + kPeriod);
-  panel.release(WindowKey::Up);
-  EXPECT_EQ(panel.nextRepeat(), std::nullopt);
 }
 
 }  // namespace

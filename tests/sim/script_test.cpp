@@ -8,6 +8,7 @@
 #include "log.h"
 #include "script.h"
 #include "session.h"
+#include "test_session.h"
 
 namespace phone::testing {
 namespace {
@@ -92,21 +93,20 @@ TEST(Script, Utf16KeepsCyrillicAndRejectsMalformedText) {
 
 class RunnerTest : public ::testing::Test {
  protected:
-  bool run(const std::string& script) {
+  bool run(Session& session, const std::string& script) {
+    sim::Session& driven = session.session();
     sim::ScriptRunner runner(
-        platform(), [&](uint32_t ms) { framework().advance(ms); },
+        driven, [&](uint32_t ms) { driven.advance(ms); },
         [&](const std::string& note) { notes.push_back(note); });
     return runner.runAll(sim::parseScript(script, "t"));
   }
-  static Platform& platform() { return phone::platform(); }
-  static Framework& framework() { return phone::platform().framework(); }
   std::vector<std::string> notes;
 };
 
 TEST_F(RunnerTest, DrivesKeysTimeAndTheCharacterEditor) {
   Session session;
-  platform().log().setEcho(false);
-  EXPECT_TRUE(run("KEY 0x07 WAIT 250 KEY 0x08 KEY 0x06 TYPE \"Щука\" OK REPAINT"));
+  session.platform().log().setEcho(false);
+  EXPECT_TRUE(run(session, "KEY 0x07 WAIT 250 KEY 0x08 KEY 0x06 TYPE \"Щука\" OK REPAINT"));
   const auto& lines = session.debugLines();
   auto has = [&](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -122,15 +122,15 @@ TEST_F(RunnerTest, DrivesKeysTimeAndTheCharacterEditor) {
 
 TEST_F(RunnerTest, EditorWordsWithoutAnEditorAreNotedAndSkipped) {
   Session session;
-  EXPECT_TRUE(run("TYPE \"x\"\nOK\nBACK"));
+  EXPECT_TRUE(run(session, "TYPE \"x\"\nOK\nBACK"));
   ASSERT_EQ(notes.size(), 3u);
   EXPECT_EQ(notes[0], "t, line 1: TYPE: the character editor is not open; nothing typed");
 }
 
 TEST_F(RunnerTest, AProgramThatExitsEndsTheRun) {
   Session session;
-  EXPECT_FALSE(run("KEY 0x09 KEY 0x0B"));
-  EXPECT_FALSE(framework().running());
+  EXPECT_FALSE(run(session, "KEY 0x09 KEY 0x0B"));
+  EXPECT_FALSE(session.session().running());
 }
 
 }  // namespace

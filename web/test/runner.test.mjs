@@ -97,7 +97,7 @@ test('exit statuses and messages match the phone command', () => {
     { args: ['--keys', 'MENU\nJUMP'], status: 2, message: /--keys, line 2: unknown word "JUMP"/ },
     { args: ['--clock', '25:00:00'], status: 2, message: /--clock/ },
     { args: ['--lang', 'de'], status: 2, message: /--lang/ },
-    { args: ['--frobnicate', '1'], status: 2, message: /unknown option --frobnicate/ },
+    { args: ['--frobnicate', '1'], status: 2, message: /--frobnicate/ },
     { args: ['--script', 'missing.txt'], status: 1, message: /cannot read script missing\.txt/ },
     { args: ['--keys', 'MENU UP SELECT SELECT'], status: 0, message: /^(?![\s\S]*web-run)/ },
   ];

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "test_session.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace phone::testing {
 
 namespace {
 
-Harness::Setup setupOf(const SessionOptions& options) {
+sim::Session::Setup setupOf(const SessionOptions& options) {
   return {.language = options.language,
           .timeOfDay = options.clock,
           .trace = true,
@@ -28,13 +28,13 @@ Harness::Setup setupOf(const SessionOptions& options) {
 Session::Session(SessionOptions options)
     : options_(std::move(options)),
       dir_("phone-test"),
-      harness_(phone::platform(), setupOf(options_)) {
+      session_(phone::platform(), setupOf(options_)) {
   for (const auto& [name, bytes] : options_.files) writeFile(name, bytes);
   if (options_.load) load();
 }
 
 Session::~Session() {
-  const std::vector<std::string>& held = harness_.end();
+  const std::vector<std::string>& held = session_.end();
   EXPECT_TRUE(held.empty()) << "memory blocks held by the program:\n" << [&] {
     std::string all;
     for (const auto& v : held) all += "  " + v + "\n";
@@ -53,10 +53,10 @@ std::filesystem::path imageFile(const std::string& name) {
 }
 
 void Session::load() {
-  act([&] { harness_.load(imageFile(options_.image), dir()); });
+  act([&] { session_.load(imageFile(options_.image), dir()); });
 }
 
-PhoneImage* Session::phoneImage() { return dynamic_cast<PhoneImage*>(harness_.framework().image()); }
+PhoneImage* Session::phoneImage() { return dynamic_cast<PhoneImage*>(session_.image()); }
 
 std::string Session::file(const std::string& name) const {
   std::ifstream in(dir() / name, std::ios::binary);
@@ -69,7 +69,7 @@ void Session::writeFile(const std::string& name, const std::string& bytes) const
   if (!out) throw std::runtime_error("cannot write " + (dir() / name).string());
 }
 
-const std::vector<std::string>& Session::debugLines() { return platform().log().lines(); }
+const std::vector<std::string>& Session::debugLines() { return session().debugLines(); }
 
 std::vector<std::string> Session::debugSince(size_t from) {
   const auto& all = debugLines();

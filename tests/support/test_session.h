@@ -1,6 +1,6 @@
-// A test session: one run of the harness with an image of the build loaded as the phone would,
-// its program file in a fresh directory, every platform call traced. At the end the program
-// must hold no memory block.
+// A test session: one run of the simulator's session with an image of the build loaded as the
+// phone would, its program file in a fresh directory, every platform call traced. At the end
+// the program must hold no memory block.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "display.h"
 #include "framework.h"
 #include "harness.h"
+#include "session.h"
 #include "image/phone_image.h"
 #include "phone_symbols.h"
 #include "platform.h"
@@ -51,22 +52,26 @@ class Session {
   // Loads the image with its program file in dir().
   void load();
 
-  // The platform as the test drives it: a phone image's variables the test changed go into
-  // the image first.
-  Harness& harness() { return synced(harness_); }
-  Platform& platform() { return synced(harness_.platform()); }
-  Framework& framework() { return synced(harness_.framework()); }
+  // The session as the test drives it, and the platform as the test looks inside it: a phone
+  // image's variables the test changed go into the image first.
+  sim::Session& session() { return synced(session_); }
+  Platform& platform() { return synced(session_.platform()); }
+  Framework& framework() { return synced(session_.platform().framework()); }
   Display& display() { return platform().display(); }
 
-  void press(uint8_t key) { act([&] { harness_.press(key); }); }
-  void press(std::initializer_list<uint8_t> keys) { act([&] { harness_.press(keys); }); }
-  void send(uint32_t event) { act([&] { harness_.send(event); }); }
+  void press(uint8_t key) { act([&] { session_.press(key); }); }
+  void press(std::initializer_list<uint8_t> keys) {
+    act([&] {
+      for (uint8_t key : keys) session_.press(key);
+    });
+  }
+  void send(uint32_t event) { act([&] { session_.send(event); }); }
   // Runs an action on the program; a phone image's variables are read again after it.
   template <class F>
   void act(F&& action) {
     flush();
     action();
-    symbols_.refresh(harness_.framework().image());
+    symbols_.refresh(session_.image());
   }
 
   const std::filesystem::path& dir() const { return dir_.path(); }
@@ -80,7 +85,7 @@ class Session {
   template <class T>
   T& sym(const char* name) {
     if (auto* image = phoneImage()) return symbols_.get<T>(*image, name);
-    return symbol<T>(harness_.framework(), name);
+    return symbol<T>(session_.platform().framework(), name);
   }
   // The loaded phone image, or null (none loaded, or a host image).
   PhoneImage* phoneImage();
@@ -93,7 +98,7 @@ class Session {
   const std::vector<std::string>& memoryViolations();
 
  private:
-  void flush() { symbols_.flush(harness_.framework().image()); }
+  void flush() { symbols_.flush(session_.image()); }
   template <class T>
   T& synced(T& what) {
     flush();
@@ -101,8 +106,8 @@ class Session {
   }
 
   SessionOptions options_;
-  ScratchDir dir_;    // outlives the harness: the platform lets go of its files first
-  Harness harness_;
+  ScratchDir dir_;    // outlives the session: the platform lets go of its files first
+  sim::Session session_;
   PhoneSymbols symbols_;
 };
 
