@@ -252,6 +252,19 @@ void refuse_changed(UINT8* data) {
   keep_selection();
 }
 
+// Reads the whole file for a change to the record the screen shows, and counts its records.
+// A file that cannot be read, or that no longer holds that record where the screen showed it,
+// abandons the change: the count is taken again and nothing is held.
+UINT8 load_shown(UINT8** data, UINT32* size, UINT32* records) {
+  if (!load_for_change(data, size)) return 0;
+  if (!still_shown(*data, *size)) {
+    refuse_changed(*data);
+    return 0;
+  }
+  *records = count_records(*data, *size);
+  return 1;
+}
+
 }  // namespace
 
 // While the user edits a record, what counts is what the editor was opened with: a paint under
@@ -335,11 +348,10 @@ void check_count() {
 // so nothing is written.
 void add_one() {
   UINT8* data;
-  UINT32 size;
+  UINT32 size, records;
   UINT8 done = 0;
-  if (!load_for_change(&data, &size)) return;
-  UINT32 records = count_records(data, size);
-  if (records != 1 || !still_shown(data, size)) {
+  if (!load_shown(&data, &size, &records)) return;
+  if (records != 1) {
     refuse_changed(data);
     return;
   }
@@ -386,15 +398,10 @@ void add() {
 // nothing is written.
 void del() {
   UINT8* data;
-  UINT32 size;
+  UINT32 size, records;
   UINT8 done = 0;
   UINT32 s = selected_record();
-  if (!load_for_change(&data, &size)) return;
-  if (!still_shown(data, size)) {
-    refuse_changed(data);
-    return;
-  }
-  UINT32 records = count_records(data, size);
+  if (!load_shown(&data, &size, &records)) return;
   UINT32 new_size = 0;
   if (size > 0 && s >= 1 && s <= records) {
     UINT32 start, end;
@@ -428,15 +435,10 @@ void del() {
 
 void replace() {
   UINT8* data;
-  UINT32 size;
+  UINT32 size, records;
   UINT8 done = 0;
   UINT32 s = selected_record();
-  if (!load_for_change(&data, &size)) return;
-  if (!still_shown(data, size)) {
-    refuse_changed(data);
-    return;
-  }
-  UINT32 records = count_records(data, size);
+  if (!load_shown(&data, &size, &records)) return;
   if (records > MAX_RECORDS) refuse("too many records");
   UINT32 new_size = 0;
   // The record count stays the same; beyond MAX_RECORDS the edited record would land out of
