@@ -37,13 +37,10 @@ int widthOf(const std::vector<DrawnCharacter>& chars) {
 }  // namespace
 
 char16_t shownCharacter(char16_t unit) {
-  if (unit >= 0xC0 && unit <= 0xFF) return static_cast<char16_t>(0x0410 + (unit - 0xC0));
-  if (unit >= 0x80 && unit < 0xC0) {
-    // 0x98 has no character in the code page: it shows as its own (control) unit.
-    const UINT16 cp = cp1251::kHigh[unit - 0x80];
-    return cp ? static_cast<char16_t>(cp) : unit;
-  }
-  return unit;
+  if (unit > 0xFF) return unit;
+  // 0x98 has no character in the code page: it shows as its own (control) unit.
+  const UINT16 cp = cp1251::unicodeFromCp1251(static_cast<UINT8>(unit));
+  return cp ? static_cast<char16_t>(cp) : unit;
 }
 
 std::vector<DrawnCharacter> drawnCharacters(std::u16string_view text, const Unifont& font) {

@@ -27,8 +27,8 @@ extern "C" UI_RESULT wOK(UINT8 active, const char* text, INT16 x, INT16 y) {
   rect(88 - a, y + 59, t + 14, 12);
   fillColour(active ? kButtonLit : kButtonPlain);
   fill(88 - a + 1, y + 60, t + 12, 10);
-  textAt(active ? kButtonYellow : kButtonGrey, (176 - t) / 2 + kSingleTextDx, y + kButtonTextDy,
-         text);
+  textAt(active ? kLook.buttons.text : kButtonGrey, (176 - t) / 2 + kLook.buttons.singleDx,
+         y + kLook.buttons.textDy, text);
   return UI_RESULT();
 }
 
@@ -41,10 +41,12 @@ extern "C" UI_RESULT wYESNO(UINT8 sel, const char* l, const char* r, INT16 x, IN
   rect(95, y + 59, rw + 14, 12);
   fillColour(sel ? kButtonLit : kButtonPlain);
   fill(75 - lw, y + 60, lw + 12, 10);
-  textAt(sel ? kButtonYellow : kButtonGrey, 74 - lw + kPairTextInset, y + kButtonTextDy, l);
+  textAt(sel ? kLook.buttons.text : kButtonGrey, 74 - lw + kLook.buttons.pairInset,
+         y + kLook.buttons.textDy, l);
   fillColour(sel ? kButtonPlain : kButtonLit);
   fill(96, y + 60, rw + 12, 10);
-  textAt(sel ? kButtonGrey : kButtonYellow, 95 + kPairTextInset, y + kButtonTextDy, r);
+  textAt(sel ? kButtonGrey : kLook.buttons.text, 95 + kLook.buttons.pairInset,
+         y + kLook.buttons.textDy, r);
   return UI_RESULT();
 }
 

@@ -44,6 +44,37 @@ struct BoxLayout {
   UINT8 afterCount;
 };
 
+// Where and in which colours the shared widgets draw what differs between the programs: each
+// program's look (<look.h>) gives one, kLook.
+struct Look {
+  // Window frame: the title's colour and its place from the body's top-left corner.
+  struct {
+    Colour colour;
+    INT16 dx, dy;
+  } title;
+  // Pointer outline: seven offsets from its tip, joined in turn and back to the tip.
+  INT8 pointer[7][2];
+  // Soft-key line: the strip's last column; how far past its label's width the lit part of an
+  // open menu's label reaches; whether a header strip at the top mirrors it; the label's place
+  // and its colour while the menu is open.
+  struct {
+    INT16 stripEnd, litExtra, headerStrip, labelX, labelY;
+    Colour labelOpen;
+  } softKeys;
+  // Pop-up menu: the frame's colour, the rows from one item to the next, the lit item's colour.
+  struct {
+    Colour frame;
+    INT16 itemStep;
+    Colour itemLit;
+  } menu;
+  // Buttons: the lit text's colour; the texts' inset in a pair's buttons, a single button's
+  // text's offset from the centre, the texts' row below the dialog's Y.
+  struct {
+    Colour text;
+    INT16 pairInset, singleDx, textDy;
+  } buttons;
+};
+
 // The dialogs' texts in the program's language, from the program's layer (ui/*/layer.cpp).
 const ExitTexts& exitTexts();
 const BoxLayout& aboutLayout();

@@ -17,7 +17,7 @@ extern "C" UI_RESULT writeWin(INT16 w, INT16 h, const char* title) {
     line(x0, y0 - 11 + i, x0 + w - 1, y0 - 11 + i);
   }
 
-  textAt(kTitleColour, x0 + kTitleDx, y0 + kTitleDy, title);
+  textAt(kLook.title.colour, x0 + kLook.title.dx, y0 + kLook.title.dy, title);
 
   // Frame around bar and body, and the close box with its X in the bar's right end.
   lineColour(Colour{0x78, 0x78, 0xFF});
@@ -35,9 +35,10 @@ extern "C" UI_RESULT writeWin(INT16 w, INT16 h, const char* title) {
 extern "C" UI_RESULT mCursor(INT16 x, INT16 y) {
   lineColour(Colour{255, 255, 255});
   // Seven lines joining the seven points and closing back to the tip.
+  const INT8(&p)[7][2] = kLook.pointer;
   for (int i = 0; i < 7; ++i) {
     const int j = i == 6 ? 0 : i + 1;
-    line(x + kPointer[i][0], y + kPointer[i][1], x + kPointer[j][0], y + kPointer[j][1]);
+    line(x + p[i][0], y + p[i][1], x + p[j][0], y + p[j][1]);
   }
   return UI_RESULT();
 }

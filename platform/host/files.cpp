@@ -129,7 +129,16 @@ struct Files::Status {
   gid_t gid = 0;
 };
 
-Files::Files(DebugLog& log) : log_(log) {}
+// A directory's descriptor is flushed as a file's is.
+ReplaceCalls hostReplaceCalls() {
+  auto sync = [](int fd) { return ::fsync(fd) == 0 ? 0 : errno; };
+  auto rename = [](const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  };
+  return {sync, rename, sync};
+}
+
+Files::Files(DebugLog& log, ReplaceCalls calls) : log_(log), calls_(std::move(calls)) {}
 
 Files::~Files() { abandonAll(); }
 
@@ -431,15 +440,15 @@ uint32_t Files::close(FILE_HANDLE_T handle) {
   if (!file.error && durable_) {
     if (failing(FileOp::Sync))
       failWrite(file, fileOpName(FileOp::Sync), kInjected);
-    else if (::fsync(file.fd) != 0)
-      failWrite(file, fileOpName(FileOp::Sync), errno);
+    else if (int error = calls_.syncFile(file.fd))
+      failWrite(file, fileOpName(FileOp::Sync), error);
   }
   if (::close(file.fd) != 0) failWrite(file, fileOpName(FileOp::Close), errno);
   if (!file.error) {
     if (failing(FileOp::Rename))
       failWrite(file, fileOpName(FileOp::Rename), kInjected);
-    else if (std::rename(file.temp.c_str(), file.target.c_str()) != 0)
-      failWrite(file, fileOpName(FileOp::Rename), errno);
+    else if (int error = calls_.rename(file.temp, file.target))
+      failWrite(file, fileOpName(FileOp::Rename), error);
   }
   if (file.error) {
     ::unlink(file.temp.c_str());
@@ -458,7 +467,7 @@ void Files::syncFolder(const OpenFile& file) {
     error = kInjected;
   } else {
     int fd = ::open(folderOf(file.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) error = errno;
+    error = fd < 0 ? errno : calls_.syncFolder(fd);
     if (fd >= 0) ::close(fd);
   }
   if (error)

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -38,9 +39,20 @@ enum class FileOp {
 inline constexpr size_t kFileOps = 10;
 const char* fileOpName(FileOp op);
 
+// The calls that put a replace's new content in place and make it last, apart from the file
+// layer so that tests can see which are made, in what order, and make each fail. Each returns
+// 0, or the cause (errno) of its failure.
+struct ReplaceCalls {
+  std::function<int(int file)> syncFile;  // the new content to the disk, before the rename
+  std::function<int(const std::string& from, const std::string& to)> rename;  // atomic
+  std::function<int(int folder)> syncFolder;  // the rename to the disk, after it
+};
+// The host system's own: fsync, rename, fsync.
+ReplaceCalls hostReplaceCalls();
+
 class Files {
  public:
-  explicit Files(DebugLog& log);
+  Files(DebugLog& log, ReplaceCalls calls);
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -73,7 +85,7 @@ class Files {
 
   // Durable replace (fsync of the new content and its directory) is the phone's behaviour;
   // tests and the fuzzer, which write thousands of throw-away files, may do without it. The
-  // replace stays atomic either way.
+  // replace stays atomic either way: without it, of the replace calls only the rename is made.
   void setDurable(bool on) { durable_ = on; }
 
   // Closes every open file without replacing anything, as a crash would.
@@ -112,6 +124,7 @@ class Files {
                   int error);
 
   DebugLog& log_;
+  ReplaceCalls calls_;
   std::map<FILE_HANDLE_T, OpenFile> open_;
   std::map<std::string, int> locks_;  // folder -> its locked descriptor
   std::set<std::string> swept_;       // folders whose leftovers are gone

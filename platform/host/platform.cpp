@@ -39,7 +39,7 @@ Platform::Platform()
       display_(std::make_unique<Display>()),
       canvas_(std::make_unique<Canvas>(*display_)),
       ahi_(std::make_unique<Ahi>(*display_)),
-      files_(std::make_unique<Files>(*log_)),
+      files_(std::make_unique<Files>(*log_, hostReplaceCalls())),
       slot_(std::make_unique<ImageSlot>()),
       memory_(std::make_unique<Memory>(*slot_)),
       // The user's answer in the character editor goes to the program as an event.

@@ -1,6 +1,7 @@
 // The file layer on its own: what a replace keeps (mode, owner, links), what it never does
 // (write through a planted link, replace a file it cannot size), the folder lock between runs,
-// leftovers of killed runs, and the line it reports for every refused or failed write.
+// leftovers of killed runs, the calls that make a replace last and their order, and the line it
+// reports for every refused or failed write.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <phone/fs.h>
 
@@ -23,6 +26,7 @@ namespace phone::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 std::string slurp(const fs::path& path) {
@@ -34,12 +38,63 @@ void put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The calls of a replace, passed on to the host's and noted in order; one named in `failing`
+// fails with `cause` instead.
+struct ReplaceCallLog {
+  std::vector<std::string> made;
+  std::string failing;
+  int cause = 0;
+  // What each call saw: the content it flushed, the list's content at the rename, the folder
+  // it flushed.
+  std::string synced, listAtRename;
+  ino_t syncedFile = 0, syncedFolder = 0;
+  ReplaceCalls host = hostReplaceCalls();
+
+  bool fails(const char* call) {
+    made.push_back(call);
+    return failing == call;
+  }
+  ReplaceCalls calls(const fs::path& list) {
+    return {
+        [this](int fd) {
+          synced = contentOf(fd);
+          syncedFile = inodeOf(fd);
+          return fails("sync file") ? cause : host.syncFile(fd);
+        },
+        [this, list](const std::string& from, const std::string& to) {
+          listAtRename = slurp(list);
+          return fails("rename") ? cause : host.rename(from, to);
+        },
+        [this](int fd) {
+          syncedFolder = inodeOf(fd);
+          return fails("sync folder") ? cause : host.syncFolder(fd);
+        },
+    };
+  }
+  static ino_t inodeOf(int fd) {
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
+  }
+  static std::string contentOf(int fd) {
+    std::string out(4096, '\0');
+    const ssize_t n = ::pread(fd, out.data(), out.size(), 0);
+    out.resize(n > 0 ? size_t(n) : 0);
+    return out;
+  }
+};
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // A folder with a list file, and the file layer of one run on it.
 struct Folder {
   ScratchDir dir{"files-test"};
   fs::path list = dir.path() / "BlackList.txt";
   DebugLog log;
-  Files files{log};
+  ReplaceCallLog disk;
+  Files files{log, disk.calls(list)};
 
   Folder() { log.setEcho(false); }
 
@@ -141,7 +196,7 @@ TEST(Files, AChangeWaitsForTheFolderABoundedTimeAndIsRefused) {
   put(f.list, "old");
   DebugLog otherLog;
   otherLog.setEcho(false);
-  Files other(otherLog);  // a second run on the same folder
+  Files other(otherLog, hostReplaceCalls());  // a second run on the same folder
   other.setLockWait(std::chrono::milliseconds(50));
   EXPECT_EQ(f.files.size(f.list), 3u);  // this run's change holds the folder
   EXPECT_EQ(other.size(f.list), FILE_SIZE_UNKNOWN);
@@ -178,7 +233,7 @@ TEST(Files, TwoRunsOnOneFolderLoseNoAppend) {
   if (child == 0) {
     DebugLog log;
     log.setEcho(false);
-    Files files(log);
+    Files files(log, hostReplaceCalls());
     files.setDurable(false);
     appendAll(files, 'c');
     ::_exit(0);
@@ -273,6 +328,79 @@ TEST(Files, EveryFailedWriteIsReportedWithItsCause) {
     EXPECT_THAT(f.lastLine(), HasSubstr("BlackList.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator()), 1);
   }
+}
+
+// A replace lasts across a power loss only when the new content is on the disk before the
+// rename puts it in place, and the folder holding the rename is flushed after it.
+TEST(Files, AReplaceFlushesTheContentBeforeTheRenameAndTheFolderAfter) {
+  Folder f;
+  put(f.list, "old");
+  ASSERT_TRUE(f.write("new"));
+  EXPECT_THAT(f.disk.made, ElementsAre("sync file", "rename", "sync folder"));
+  EXPECT_EQ(f.disk.synced, "new");        // all of it written when flushed
+  EXPECT_EQ(f.disk.listAtRename, "old");  // flushed while the old file was still in place
+  EXPECT_EQ(f.disk.syncedFile, inodeOf(f.list));  // the very file that is now the list
+  EXPECT_EQ(f.disk.syncedFolder, inodeOf(f.dir.path()));
+  EXPECT_TRUE(f.log.lines().empty());
+}
+
+// Without durability (tests and the fuzzer) nothing is flushed, and the rename keeps the
+// replace atomic.
+TEST(Files, ANonDurableReplaceOnlyRenames) {
+  Folder f;
+  f.files.setDurable(false);
+  put(f.list, "old");
+  ASSERT_TRUE(f.write("new"));
+  EXPECT_THAT(f.disk.made, ElementsAre("rename"));
+  EXPECT_EQ(slurp(f.list), "new");
+}
+
+// A flush or rename that fails keeps the old file; a folder that cannot be flushed after the
+// rename leaves the new content whole in place, in doubt only across a power loss. Each says
+// its cause, and no temporary file stays.
+TEST(Files, AFailedReplaceCallIsReportedWithItsCause) {
+  struct Case {
+    const char* call;
+    int cause;
+    bool written;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"sync file", ENOSPC, false, "BlackList.txt: not written: disk full (sync)"},
+      {"rename", EACCES, false, "BlackList.txt: not written: no permission (rename)"},
+      {"sync folder", EIO, true,
+       "BlackList.txt: written, but may not survive a power loss: Input/output error "
+       "(sync folder)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    Folder f;
+    put(f.list, "old");
+    f.disk.failing = c.call;
+    f.disk.cause = c.cause;
+    EXPECT_EQ(f.write("new"), c.written);
+    EXPECT_EQ(f.disk.made.back(), c.call);  // nothing after a failed step
+    EXPECT_EQ(slurp(f.list), c.written ? "new" : "old");
+    ASSERT_EQ(f.log.lines().size(), 1u);
+    EXPECT_THAT(f.lastLine(), HasSubstr(c.says));
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
+// The host's calls reach the system: a pipe cannot be flushed, and says so.
+TEST(Files, TheHostReplaceCallsAreTheSystemsOwn) {
+  const ReplaceCalls host = hostReplaceCalls();
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EQ(host.syncFile(ends[0]), EINVAL);
+  EXPECT_EQ(host.syncFolder(ends[0]), EINVAL);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  ScratchDir dir("files-host");
+  put(dir.path() / "a", "moved");
+  EXPECT_EQ(host.rename(dir.path() / "a", dir.path() / "b"), 0);
+  EXPECT_EQ(slurp(dir.path() / "b"), "moved");
+  EXPECT_EQ(host.rename(dir.path() / "a", dir.path() / "b"), ENOENT);
 }
 
 TEST(Files, ARealCauseIsNamed) {

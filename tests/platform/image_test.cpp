@@ -95,7 +95,7 @@ struct Firmware {
   ImageSlot slot;
   DebugLog log;
   Clock clock;
-  Files files{log};
+  Files files{log, hostReplaceCalls()};
   Memory memory{slot};
   Framework* fw = nullptr;
   Editor editor{[this](uint32_t code) { fw->sendEvent(code); }};

@@ -41,33 +41,16 @@ static inline void menuChar(Colour c, int x, int y, UINT8 ch) {
 
 constexpr int kCharWidth = 7;
 
-// Window frame: cyan title one pixel in from the body's left edge, on the bar's second row.
-constexpr Colour kTitleColour = {0, 255, 255};
-constexpr int kTitleDx = 1;
-constexpr int kTitleDy = -10;
-
-// Pointer outline, offsets from its tip.
-constexpr INT8 kPointer[7][2] = {{0, 0}, {10, 5}, {7, 7}, {11, 11}, {7, 13}, {5, 8}, {2, 10}};
-
-// Soft-key line.
-constexpr int kStripEnd = 175;
-constexpr int kLitExtra = 8;  // lit part under the label ends at its width + 8
-constexpr int kHeaderStrip = 0;
-constexpr int kLabelX = 4;
-constexpr int kLabelY = 210;
-constexpr Colour kLabelOpen = {255, 255, 255};
-constexpr Colour kLabelClosed = {170, 170, 34};
-
-// Pop-up menu.
-constexpr Colour kMenuFrame = {120, 120, 255};
-constexpr int kItemStep = 12;
-constexpr Colour kItemLit = {255, 255, 255};
-constexpr Colour kItem = {170, 170, 34};
-
-// Buttons: texts 7 pixels inside a pair's buttons, a single button's text centred, row Y + 61.
-constexpr Colour kButtonYellow = {255, 255, 0};
-constexpr int kPairTextInset = 7;
-constexpr int kSingleTextDx = 0;
-constexpr int kButtonTextDy = 61;
+// Cyan title one pixel in from the body's left edge, on the bar's second row; a soft-key line
+// without a header strip whose open label is lit to its width + 8; a single button's text
+// centred, a pair's 7 pixels inside their buttons, on row Y + 61.
+constexpr Look kLook = {
+    .title = {.colour = {0, 255, 255}, .dx = 1, .dy = -10},
+    .pointer = {{0, 0}, {10, 5}, {7, 7}, {11, 11}, {7, 13}, {5, 8}, {2, 10}},
+    .softKeys = {.stripEnd = 175, .litExtra = 8, .headerStrip = 0, .labelX = 4, .labelY = 210,
+                 .labelOpen = {255, 255, 255}},
+    .menu = {.frame = {120, 120, 255}, .itemStep = 12, .itemLit = {255, 255, 255}},
+    .buttons = {.text = {255, 255, 0}, .pairInset = 7, .singleDx = 0, .textDy = 61},
+};
 
 }  // namespace ui

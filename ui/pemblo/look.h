@@ -42,34 +42,17 @@ static inline void menuChar(Colour c, int x, int y, UINT8 ch) {
   WriteChar((UINT16)x, (UINT16)y, ch);
 }
 
-// Window frame: yellow title at the body's left edge, in the bar's top row.
-constexpr Colour kTitleColour = {250, 250, 0};
-constexpr int kTitleDx = 0;
-constexpr int kTitleDy = -11;
-
-// Pointer outline, offsets from its tip.
-constexpr INT8 kPointer[7][2] = {{0, 0}, {10, 5}, {8, 8}, {11, 11}, {8, 14}, {5, 9}, {2, 10}};
-
-// Soft-key line.
-constexpr int kStripEnd = 176;
-constexpr int kLitExtra = 14;  // lit part under the label ends at its width + 14
-constexpr int kHeaderStrip = 1;
-constexpr int kLabelX = 2;
-constexpr int kLabelY = 209;
-constexpr Colour kLabelOpen = {250, 250, 250};
-constexpr Colour kLabelClosed = {170, 170, 34};
-
-// Pop-up menu: item rows 11 apart while the highlight bars stay 12 apart.
-constexpr Colour kMenuFrame = {120, 120, 250};
-constexpr int kItemStep = 11;
-constexpr Colour kItemLit = {250, 250, 250};
-constexpr Colour kItem = {170, 170, 34};
-
-// Buttons: texts 3 pixels inside a pair's buttons, a single button's text 3 left of centre,
-// row Y + 60.
-constexpr Colour kButtonYellow = {250, 250, 0};
-constexpr int kPairTextInset = 3;
-constexpr int kSingleTextDx = -3;
-constexpr int kButtonTextDy = 60;
+// Yellow title at the body's left edge, in the bar's top row; a soft-key line mirrored by a
+// header strip, whose open label is lit to its width + 14; menu items 11 rows apart while the
+// highlight bars stay 12 apart; a single button's text 3 left of centre, a pair's 3 pixels
+// inside their buttons, on row Y + 60.
+constexpr Look kLook = {
+    .title = {.colour = {250, 250, 0}, .dx = 0, .dy = -11},
+    .pointer = {{0, 0}, {10, 5}, {8, 8}, {11, 11}, {8, 14}, {5, 9}, {2, 10}},
+    .softKeys = {.stripEnd = 176, .litExtra = 14, .headerStrip = 1, .labelX = 2, .labelY = 209,
+                 .labelOpen = {250, 250, 250}},
+    .menu = {.frame = {120, 120, 250}, .itemStep = 11, .itemLit = {250, 250, 250}},
+    .buttons = {.text = {250, 250, 0}, .pairInset = 3, .singleDx = -3, .textDy = 60},
+};
 
 }  // namespace ui

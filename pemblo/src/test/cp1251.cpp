@@ -11,10 +11,8 @@ namespace {
 
 UINT8 byte_of(WCHAR c) {
   if (c < 0x0100) return (UINT8)c;
-  if (c >= 0x0410 && c <= 0x044F) return (UINT8)(c - 0x0350);
-  for (UINT32 i = 0; i < 64; ++i)
-    if (cp1251::kHigh[i] == c) return (UINT8)(0x80 + i);
-  return '?';
+  const INT32 byte = cp1251::cp1251FromUnicode(c);
+  return byte < 0 ? '?' : (UINT8)byte;
 }
 
 }  // namespace

@@ -177,6 +177,23 @@ void record_span(const UINT8* data, UINT32 size, UINT32 s, UINT32* start, UINT32
   *end = i;
 }
 
+// The bytes of the selected record (see record_span), when the file holds it.
+UINT8 selected_span(const UINT8* data, UINT32 size, UINT32 records, UINT32* start,
+                    UINT32* end) {
+  const UINT32 s = selected_record();
+  if (size == 0 || s < 1 || s > records) return 0;
+  record_span(data, size, s, start, end);
+  return 1;
+}
+
+// The file without the bytes from start to end, as two pieces: the bytes before and after.
+void cut_out(const UINT8* data, UINT32 size, UINT32 start, UINT32 end, Piece* p) {
+  p[0].data = data;
+  p[0].size = start;
+  p[1].data = data + end;
+  p[1].size = size - end;
+}
+
 // 0 after a count that could not read the file.
 UINT8 count_known;
 
@@ -250,6 +267,19 @@ void refuse_changed(UINT8* data) {
   refuse("the file changed since it was shown");
   all();
   keep_selection();
+}
+
+// Reads the whole file for a change to the record the screen shows, and counts its records.
+// A file that cannot be read, or that no longer holds that record where the screen showed it,
+// abandons the change: the count is taken again and nothing is held.
+UINT8 load_shown(UINT8** data, UINT32* size, UINT32* records) {
+  if (!load_for_change(data, size)) return 0;
+  if (!still_shown(*data, *size)) {
+    refuse_changed(*data);
+    return 0;
+  }
+  *records = count_records(*data, *size);
+  return 1;
 }
 
 }  // namespace
@@ -335,11 +365,10 @@ void check_count() {
 // so nothing is written.
 void add_one() {
   UINT8* data;
-  UINT32 size;
+  UINT32 size, records;
   UINT8 done = 0;
-  if (!load_for_change(&data, &size)) return;
-  UINT32 records = count_records(data, size);
-  if (records != 1 || !still_shown(data, size)) {
+  if (!load_shown(&data, &size, &records)) return;
+  if (records != 1) {
     refuse_changed(data);
     return;
   }
@@ -386,29 +415,19 @@ void add() {
 // nothing is written.
 void del() {
   UINT8* data;
-  UINT32 size;
+  UINT32 size, records;
   UINT8 done = 0;
-  UINT32 s = selected_record();
-  if (!load_for_change(&data, &size)) return;
-  if (!still_shown(data, size)) {
-    refuse_changed(data);
-    return;
-  }
-  UINT32 records = count_records(data, size);
+  if (!load_shown(&data, &size, &records)) return;
   UINT32 new_size = 0;
-  if (size > 0 && s >= 1 && s <= records) {
-    UINT32 start, end;
-    record_span(data, size, s, &start, &end);
+  UINT32 start, end;
+  if (selected_span(data, size, records, &start, &end)) {
     new_size = start + (size - end);
     if (new_size == 0) {
       new_size = (UINT32)strlen(kDefault);
       done = save_default();  // nothing left: the empty file's default content, at once
     } else {
       Piece p[3];
-      p[0].data = data;
-      p[0].size = start;
-      p[1].data = data + end;
-      p[1].size = size - end;
+      cut_out(data, size, start, end, p);
       p[2] = keep_last_cr(data, start, end, size);
       new_size += p[2].size;
       done = save(p, 3);
@@ -428,22 +447,15 @@ void del() {
 
 void replace() {
   UINT8* data;
-  UINT32 size;
+  UINT32 size, records;
   UINT8 done = 0;
-  UINT32 s = selected_record();
-  if (!load_for_change(&data, &size)) return;
-  if (!still_shown(data, size)) {
-    refuse_changed(data);
-    return;
-  }
-  UINT32 records = count_records(data, size);
+  if (!load_shown(&data, &size, &records)) return;
   if (records > MAX_RECORDS) refuse("too many records");
   UINT32 new_size = 0;
+  UINT32 start, end;
   // The record count stays the same; beyond MAX_RECORDS the edited record would land out of
   // reach.
-  if (size > 0 && s >= 1 && s <= records && records <= MAX_RECORDS) {
-    UINT32 start, end;
-    record_span(data, size, s, &start, &end);
+  if (records <= MAX_RECORDS && selected_span(data, size, records, &start, &end)) {
     UINT32 kept = start + (size - end);
     // What stays ends with a CR that the count does not take (it was the file's last byte
     // before): it becomes the new record's separator. A CR that ended up last only because
@@ -451,10 +463,7 @@ void replace() {
     UINT8 last = 0;
     if (end < size) last = data[size - 1];
     Piece p[4];
-    p[0].data = data;
-    p[0].size = start;
-    p[1].data = data + end;
-    p[1].size = size - end;
+    cut_out(data, size, start, end, p);
     p[2] = separator(&last, kept ? 1 : 0);
     p[3].data = (const UINT8*)buf;
     p[3].size = (UINT32)strlen(buf);
