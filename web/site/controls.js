@@ -1,0 +1,58 @@
+// The keyboard and the on-screen keypad: both press the phone's keys. Held keys are not
+// repeated here: the phone repeats them itself.
+
+// How the keypad labels each phone key, by its script word.
+const KEYPAD = [
+  ['MENU', 'Menu'], ['LIGHT', '☼'], ['SOFT2', '●'],
+  [null], ['UP', '▲'], [null],
+  ['LEFT', '◀'], ['SELECT', 'OK'], ['RIGHT', '▶'],
+  [null], ['DOWN', '▼'], ['END', '✆'],
+];
+
+// phone: { keyDown(code), keyUp(code) }.
+export function listenToKeyboard(keys, { editor, screen, phone }) {
+  document.addEventListener('keydown', (event) => {
+    if (editor.has(event) || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (editor.open) return editor.focus();  // the character editor has the keyboard
+    if (event.key === '+' || event.key === '=') return screen.setZoom(screen.zoom + 1), event.preventDefault();
+    if (event.key === '-') return screen.setZoom(screen.zoom - 1), event.preventDefault();
+    const code = keys.codeOf(event);
+    if (code === undefined) return;
+    event.preventDefault();
+    if (!event.repeat) phone.keyDown(code);
+  });
+  document.addEventListener('keyup', (event) => {
+    const code = keys.codeOf(event);
+    if (code !== undefined) phone.keyUp(code);
+  });
+}
+
+// phone: { keyDown(code), keyUp(code) }.
+export function buildKeypad(container, keys, { editor, phone }) {
+  for (const [word, label] of KEYPAD) {
+    const button = document.createElement(word ? 'button' : 'span');
+    container.append(button);
+    if (!word) continue;
+    const key = keys.byWord(word);
+    button.textContent = label;
+    button.dataset.word = word;
+    button.title = key.what;
+    const code = key.window[0].code;
+    let down = false;
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('pressed');
+      down = true;
+      if (editor.open) editor.keypad(word);
+      else phone.keyDown(code);
+    });
+    const up = () => {
+      if (!down) return;
+      down = false;
+      button.classList.remove('pressed');
+      phone.keyUp(code);
+    };
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, up);
+  }
+}

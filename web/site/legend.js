@@ -1,0 +1,15 @@
+// The legend of the keys, from the key table: keys in a row that do the same share a line, as
+// in `phone --help`. Gives the table's rows as HTML.
+export function legendRows(keys) {
+  const rows = [];
+  for (let i = 0; i < keys.length;) {
+    let end = i + 1;
+    while (end < keys.length && keys[end].what === keys[i].what) ++end;
+    const names = keys.slice(i, end).flatMap((key) => key.window.map((w) => `<kbd>${w.name}</kbd>`));
+    rows.push(`<tr><td>${names.join(' ')}</td><td>${keys[i].what}` +
+      `${keys[i].repeats ? ' (held: repeats like the phone\'s)' : ''}</td></tr>`);
+    i = end;
+  }
+  rows.push('<tr><td><kbd>+</kbd> <kbd>−</kbd></td><td>zoom in, out</td></tr>');
+  return rows.join('');
+}
