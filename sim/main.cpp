@@ -228,7 +228,7 @@ std::string refusal(const RunRequest& request) {
   } catch (const std::runtime_error& e) {
     return e.what();
   }
-  if (request.setup.clock == Clock::Mode::Real) return windowProblem();
+  if (request.setup.phone.clock == Clock::Mode::Real) return windowProblem();
   return "";
 }
 
@@ -277,7 +277,7 @@ int run(int argc, char** argv) {
     return fail("cannot load " + options.image.string() + ": " + e.what());
   }
 
-  const bool headless = request->setup.clock == Clock::Mode::Virtual;
+  const bool headless = request->setup.phone.clock == Clock::Mode::Virtual;
   std::optional<HeadlessRecording> recording;  // the window keeps its own
   try {
     if (headless && options.record) recording.emplace(options, *options.record);

@@ -23,6 +23,12 @@ std::string readAll(std::istream& in) {
   return text.str();
 }
 
+// Whether the command line gave `option` (false for an option this front-end does not take).
+bool given(const CLI::App& app, const std::string& option) {
+  const CLI::Option* defined = app.get_option_no_throw(option);
+  return defined && defined->count() > 0;
+}
+
 }  // namespace
 
 void defineOptions(CLI::App& app, CommandLine& line, Front front) {
@@ -85,19 +91,19 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
   std::optional<TimeOfDay> startTime;
   if (!line.clock.empty() && !(startTime = parseClock(line.clock)))
     throw UsageError("--clock: \"" + line.clock + "\" is not a time of day HH:MM:SS");
-  if (app.count("--screenshot") && !hasExtension(line.screenshot, ".png"))
+  if (given(app, "--screenshot") && !hasExtension(line.screenshot, ".png"))
     throw UsageError("--screenshot writes a PNG: the name must end in .png, not \"" +
                      line.screenshot + "\"");
-  if (app.count("--record") && !hasExtension(line.record, ".gif"))
+  if (given(app, "--record") && !hasExtension(line.record, ".gif"))
     throw UsageError("--record writes a GIF: the name must end in .gif, not \"" + line.record +
                      "\"");
   for (const char* option : {"--dir", "--screenshot-dir", "--trace", "--script"})
-    if (app.count(option) && app[option]->as<std::string>().empty())
+    if (given(app, option) && app.get_option(option)->as<std::string>().empty())
       throw UsageError(std::string(option) + " names no path (an empty name)");
 
-  request.setup = {.language = line.lang == "ru" ? "#ru" : "en",
-                   .timeOfDay = startTime,
-                   .clock = line.headless ? Clock::Mode::Virtual : Clock::Mode::Real};
+  request.setup.phone = {.language = line.lang == "ru" ? "#ru" : "en",
+                         .timeOfDay = startTime,
+                         .clock = line.headless ? Clock::Mode::Virtual : Clock::Mode::Real};
   RunOptions& options = request.options;
   options.scale = line.scale;
   if (!line.screenshot.empty()) options.screenshot = line.screenshot;

@@ -31,22 +31,9 @@ std::optional<uint64_t> KeyRepeat::next() const {
   return next_;
 }
 
-namespace {
-
-Harness::Setup harnessSetup(const Session::Setup& setup) {
-  return {.language = setup.language,
-          .timeOfDay = setup.timeOfDay,
-          .clock = setup.clock,
-          .trace = setup.trace,
-          .echo = setup.echo,
-          .durable = setup.durable};
-}
-
-}  // namespace
-
 Session::Session(Platform& platform, Setup setup)
     : platform_(platform), setup_(std::move(setup)), view_(setup_.font), repeat_(setup_.repeat) {
-  harness_.emplace(platform_, harnessSetup(setup_));
+  harness_.emplace(platform_, setup_.phone);
 }
 
 Session::~Session() {
@@ -67,7 +54,7 @@ void Session::restart() {
   repeat_.stop();
   lastFrame_.reset();
   harness_.reset();  // the phone switched off, every file of the run let go
-  harness_.emplace(platform_, harnessSetup(setup_));
+  harness_.emplace(platform_, setup_.phone);
   traceTo(traceOut_);
   if (load_) load_();
 }

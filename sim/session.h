@@ -72,13 +72,7 @@ struct EditorState {
 class Session {
  public:
   struct Setup {
-    std::string language = "en";  // as the phone reports it: "en", or "#ru" for Russian
-    // The time of day at start; none: 12:00:00 in virtual time, the host's time in real time.
-    std::optional<TimeOfDay> timeOfDay;
-    Clock::Mode clock = Clock::Mode::Virtual;
-    bool trace = false;   // keep every platform call (trace())
-    bool echo = true;     // the program's debug lines go to standard error as well
-    bool durable = true;  // false: file replaces stay atomic but are not flushed to the disk
+    Harness::Setup phone;  // language, time of day, clock, trace, echo, durability
     std::filesystem::path font = Unifont::kDefaultPath;  // the character editor's glyphs
     RepeatTiming repeat{};
   };

@@ -29,9 +29,9 @@ class PagePhone {
  public:
   PagePhone(const std::string& language, TimeOfDay timeOfDay, bool realTime, double nowMs)
       : session_(phone::platform(),
-                 {.language = language,
-                  .timeOfDay = timeOfDay,
-                  .clock = realTime ? Clock::Mode::Real : Clock::Mode::Virtual,
+                 {.phone = {.language = language,
+                            .timeOfDay = timeOfDay,
+                            .clock = realTime ? Clock::Mode::Real : Clock::Mode::Virtual},
                   .font = kFont}) {
     session_.load(web::linkedProgram, kDir);
     session_.tick(static_cast<uint64_t>(nowMs));

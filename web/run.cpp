@@ -58,7 +58,7 @@ int run(int argc, char** argv) {
   }
 
   if (const char* font = std::getenv("PHONE_WEB_FONT")) request.setup.font = font;
-  request.setup.trace = !request.trace.empty();
+  request.setup.phone.trace = !request.trace.empty();
   Session session(phone::platform(), request.setup);
   try {
     session.load(web::linkedProgram, request.dataDir);

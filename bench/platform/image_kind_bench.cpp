@@ -37,14 +37,14 @@ fs::path image(const char* program, bool phoneImage) {
 void BM_StartUp(benchmark::State& state, const char* program, bool phoneImage) {
   Data data;
   for (auto _ : state) {
-    phone::sim::Session session(phone::platform(), {.echo = false});
+    phone::sim::Session session(phone::platform(), {.phone = {.echo = false}});
     session.load(image(program, phoneImage), data.path());
   }
 }
 
 void BM_KeyPress(benchmark::State& state, const char* program, bool phoneImage) {
   Data data;
-  phone::sim::Session session(phone::platform(), {.echo = false});
+  phone::sim::Session session(phone::platform(), {.phone = {.echo = false}});
   session.load(image(program, phoneImage), data.path());
   for (auto _ : state) {
     session.press(KEY_DOWN);

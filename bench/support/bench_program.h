@@ -15,7 +15,7 @@ class Program {
   // `image`: an image of the build without ".so"; its program file goes into `dir`.
   explicit Program(const std::string& image,
                    const std::filesystem::path& dir = std::filesystem::temp_directory_path())
-      : session_(phone::platform(), {.echo = false}) {
+      : session_(phone::platform(), {.phone = {.echo = false}}) {
     session_.load(std::filesystem::path(PHONE_IMAGE_DIR) / (image + ".so"), dir);
   }
 

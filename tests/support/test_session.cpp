@@ -16,11 +16,11 @@ namespace phone::testing {
 namespace {
 
 sim::Session::Setup setupOf(const SessionOptions& options) {
-  return {.language = options.language,
-          .timeOfDay = options.clock,
-          .trace = true,
-          .echo = options.echo,
-          .durable = false};  // thousands of throw-away files: atomic, not flushed to disk
+  return {.phone = {.language = options.language,
+                    .timeOfDay = options.clock,
+                    .trace = true,
+                    .echo = options.echo,
+                    .durable = false}};  // thousands of throw-away files: atomic, not flushed
 }
 
 }  // namespace

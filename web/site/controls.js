@@ -14,8 +14,9 @@ export function listenToKeyboard(keys, { editor, screen, phone }) {
   document.addEventListener('keydown', (event) => {
     if (editor.has(event) || event.ctrlKey || event.altKey || event.metaKey) return;
     if (editor.open) return editor.focus();  // the character editor has the keyboard
-    if (event.key === '+' || event.key === '=') return screen.setZoom(screen.zoom + 1), event.preventDefault();
-    if (event.key === '-') return screen.setZoom(screen.zoom - 1), event.preventDefault();
+    const command = keys.commandOf(event);
+    if (command === 'zoomIn') return screen.setZoom(screen.zoom + 1), event.preventDefault();
+    if (command === 'zoomOut') return screen.setZoom(screen.zoom - 1), event.preventDefault();
     const code = keys.codeOf(event);
     if (code === undefined) return;
     event.preventDefault();
@@ -37,7 +38,7 @@ export function buildKeypad(container, keys, { editor, phone }) {
     button.textContent = label;
     button.dataset.word = word;
     button.title = key.what;
-    const code = key.window[0].code;
+    const code = key.code;
     let down = false;
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();

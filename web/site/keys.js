@@ -1,32 +1,20 @@
-// The phone's keys, from the module's key table, and the one place that knows which DOM key
-// event presses which of them.
-
-// DOM key events to the window's key names (sim/input.cpp); letters by their place on the
-// keyboard, so that any layout works.
-function windowKeyName(event) {
-  if (event.code === 'NumpadEnter') return 'keypad Enter';
-  if (event.code === 'KeyL') return 'L';
-  return { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
-           Enter: 'Enter', F1: 'F1', F2: 'F2', End: 'End' }[event.key] ?? null;
-}
-
+// The phone's keys and the page's commands, from the module's key table (the simulator's one
+// table: sim/input.cpp), found by the browser's key code: by their place on the keyboard, so
+// that any layout works.
 export class KeyTable {
-  // Each key: script word, what it does, whether it repeats, its window keys ({ name, code }).
+  // The phone's keys: { word, code, what, legend, repeats, keys: [{ name, browser: [...] }] }.
   keys = [];
-  #codes = new Map();  // window key name to its code for phone_key_down
+  #phone = new Map();    // KeyboardEvent.code to a phone key
+  #command = new Map();  // KeyboardEvent.code to a window command ("zoomIn", ...)
 
   constructor(M) {
-    for (let i = 0; i < M._phone_key_count(); ++i) {
-      const key = { word: M.UTF8ToString(M._phone_key_word(i)), what: M.UTF8ToString(M._phone_key_what(i)),
-                    repeats: !!M._phone_key_repeats(i), window: [] };
-      for (let j = 0; j < 2; ++j) {
-        const code = M._phone_key_window(i, j);
-        if (!code) continue;
-        const name = M.UTF8ToString(M._phone_window_key_name(code));
-        key.window.push({ name, code });
-        this.#codes.set(name, code);
-      }
-      this.keys.push(key);
+    for (const row of JSON.parse(M.UTF8ToString(M._phone_key_table()))) {
+      if (row.kind === 'phone') this.keys.push(row);
+      for (const key of row.keys)
+        for (const code of key.browser) {
+          if (row.kind === 'phone') this.#phone.set(code, row);
+          else if (row.kind === 'window') this.#command.set(code, row.command);
+        }
     }
   }
 
@@ -34,8 +22,13 @@ export class KeyTable {
     return this.keys.find((key) => key.word === word);
   }
 
-  // The code for phone_key_down of a DOM key event; undefined when it is no phone key.
+  // The key code for phone_key_down of a DOM key event; undefined when it is no phone key.
   codeOf(event) {
-    return this.#codes.get(windowKeyName(event));
+    return this.#phone.get(event.code)?.code;
+  }
+
+  // The window command of a DOM key event, or undefined.
+  commandOf(event) {
+    return this.#command.get(event.code);
   }
 }

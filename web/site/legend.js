@@ -5,7 +5,7 @@ export function legendRows(keys) {
   for (let i = 0; i < keys.length;) {
     let end = i + 1;
     while (end < keys.length && keys[end].what === keys[i].what) ++end;
-    const names = keys.slice(i, end).flatMap((key) => key.window.map((w) => `<kbd>${w.name}</kbd>`));
+    const names = keys.slice(i, end).flatMap((key) => key.keys.map((k) => `<kbd>${k.name}</kbd>`));
     rows.push(`<tr><td>${names.join(' ')}</td><td>${keys[i].what}` +
       `${keys[i].repeats ? ' (held: repeats like the phone\'s)' : ''}</td></tr>`);
     i = end;
