@@ -59,7 +59,8 @@ uint8_t* wordsAt(PhoneImage& image, uint32_t at, uint64_t count) {
 
 // A record whose fields (of these sizes, in order) are not all in the image's memory: refused
 // at the first that is not.
-[[noreturn]] void refuseFields(PhoneImage& image, uint32_t at, std::initializer_list<uint32_t> sizes) {
+[[noreturn]] void refuseFields(PhoneImage& image, uint32_t at,
+                               std::initializer_list<uint32_t> sizes) {
   for (const uint32_t size : sizes) {
     image.bytes(at, size);
     at += size;
@@ -92,7 +93,7 @@ class Copied {
 
   T* allocate(size_t n) {
     if (n <= N) return local_;
-    heap_ = std::make_unique_for_overwrite<T[]>(n);
+    heap_.reset(new T[n]);
     return heap_.get();
   }
 
@@ -167,41 +168,44 @@ struct NothingToWriteBack {
   void writeBack() {}
 };
 
+// The kinds that are one argument word as it is; they differ in what they hand the call.
+template <unsigned I>
+struct OneWord : NothingToWriteBack {
+  static constexpr unsigned words = wordsTo(I);
+  explicit OneWord(PhoneCallArgs& a) : word(a[I]) {}
+  uint32_t word;
+};
+
 // A plain 32-bit value (a number, a code, a handle the platform made).
 template <unsigned I>
-struct Word : NothingToWriteBack {
-  static constexpr unsigned words = wordsTo(I);
-  explicit Word(PhoneCallArgs& a) : value(a[I]) {}
+struct Word : OneWord<I> {
+  using OneWord<I>::OneWord;
   template <class P>
   P as() const {
     static_assert(std::is_integral_v<P>, "a word is handed as a number");
-    return P(value);
+    return P(this->word);
   }
-  uint32_t value;
 };
 
 // An image address the platform only keeps, compares or calls back.
 template <unsigned I>
-struct Handle : NothingToWriteBack {
-  static constexpr unsigned words = wordsTo(I);
-  explicit Handle(PhoneCallArgs& a) : at(a[I]) {}
+struct Handle : OneWord<I> {
+  using OneWord<I>::OneWord;
   template <class P>
   P as() const {
-    return handleOf<P>(at);
+    return handleOf<P>(this->word);
   }
-  uint32_t at;
 };
 
 // A colour by value: the struct's bytes red, green, blue, low byte in one word.
 template <unsigned I>
-struct Colour : NothingToWriteBack {
-  static constexpr unsigned words = wordsTo(I);
-  explicit Colour(PhoneCallArgs& a) : word(a[I]) {}
+struct Colour : OneWord<I> {
+  using OneWord<I>::OneWord;
   template <class P>
   P as() const {
-    return COLOR_T{uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
+    const uint32_t w = this->word;
+    return COLOR_T{uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)};
   }
-  uint32_t word;
 };
 
 // A point by value: two words.
@@ -261,7 +265,8 @@ class Records : public NothingToWriteBack {
     records_ = copy_.allocate(count);
     for (uint32_t r = 0; r < count; ++r) {
       int32_t fields[kFields];
-      for (size_t f = 0; f < kFields; ++f) fields[f] = int32_t(load32(in + 4 * (r * kFields + f)));
+      for (size_t f = 0; f < kFields; ++f)
+        fields[f] = int32_t(load32(in + 4 * (r * kFields + f)));
       std::memcpy(&records_[r], fields, sizeof(T));
     }
   }
@@ -301,7 +306,8 @@ class Glyphs : public NothingToWriteBack {
     for (uint32_t i = 0; i < count; ++i) {
       if (i == inside) refuseFields(image, at + 8 * i, {1, 1, 1, 1, 4});
       const uint8_t* d = rest.data() + 8 * i;
-      out[i] = {d[0], d[1], d[2], d[3], inPlace(image, load32(d + 4), (uint32_t(d[0]) * d[3] + 7) / 8)};
+      const uint32_t bitsSize = (uint32_t(d[0]) * d[3] + 7) / 8;
+      out[i] = {d[0], d[1], d[2], d[3], inPlace(image, load32(d + 4), bitsSize)};
     }
     if (count) chars_ = out;
   }
@@ -324,7 +330,8 @@ class DrawingBuffer : public NothingToWriteBack {
     if (!at_) return;
     const std::span<uint8_t> rest = a.image().bytesFrom(at_);
     if (rest.size() < 8) refuseFields(a.image(), at_, {4, 2, 2});
-    buffer_ = {handleOf<void*>(load32(rest.data())), load16(rest.data() + 4), load16(rest.data() + 6)};
+    const uint8_t* b = rest.data();
+    buffer_ = {handleOf<void*>(load32(b)), load16(b + 4), load16(b + 6)};
   }
   template <class P>
   P as() {
@@ -398,13 +405,12 @@ class Text16In : public NothingToWriteBack {
   Text16 text_;
 };
 
-// Bytes the call reads or writes in place: as many as the product of the arguments LengthArgs,
-// or a fixed number. Null for address 0; checked as they are handed to the call.
-template <unsigned At, unsigned... LengthArgs>
-class Bytes : public NothingToWriteBack {
+// Bytes the call reads or writes in place. Null for address 0; checked as they are handed to
+// the call.
+class BytesInPlace : public NothingToWriteBack {
  public:
-  static constexpr unsigned words = wordsTo(At, LengthArgs...);
-  explicit Bytes(PhoneCallArgs& a) : image_(a.image()), at_(a[At]), size_((uint64_t(1) * ... * a[LengthArgs])) {}
+  BytesInPlace(PhoneImage& image, uint32_t at, uint64_t size)
+      : image_(image), at_(at), size_(size) {}
   template <class P>
   P as() {
     return reinterpret_cast<P>(inPlace(image_, at_, size_));
@@ -415,19 +421,18 @@ class Bytes : public NothingToWriteBack {
   uint32_t at_;
   uint64_t size_;
 };
+// As many as the product of the arguments LengthArgs.
+template <unsigned At, unsigned... LengthArgs>
+struct Bytes : BytesInPlace {
+  static constexpr unsigned words = wordsTo(At, LengthArgs...);
+  explicit Bytes(PhoneCallArgs& a)
+      : BytesInPlace(a.image(), a[At], (uint64_t(1) * ... * a[LengthArgs])) {}
+};
+// A fixed number.
 template <unsigned At, size_t Size>
-class FixedBytes : public NothingToWriteBack {
- public:
+struct FixedBytes : BytesInPlace {
   static constexpr unsigned words = wordsTo(At);
-  explicit FixedBytes(PhoneCallArgs& a) : image_(a.image()), at_(a[At]) {}
-  template <class P>
-  P as() {
-    return reinterpret_cast<P>(inPlace(image_, at_, Size));
-  }
-
- private:
-  PhoneImage& image_;
-  uint32_t at_;
+  explicit FixedBytes(PhoneCallArgs& a) : BytesInPlace(a.image(), a[At], Size) {}
 };
 
 // ---- a row: a C entry and the kinds of its arguments ----
@@ -454,16 +459,19 @@ uint32_t resultOf(R result) {
     return uint32_t(result);
 }
 
+// The routine that answers a call through `entry` with arguments of these kinds, made from the
+// entry's signature.
 template <class Entry>
-struct Bridge;
+struct Adapter;
 template <class R, class... P>
-struct Bridge<R (*)(P...)> {
+struct Adapter<R (*)(P...)> {
   template <auto entry, class... Kinds, size_t... I>
   static uint32_t answer(PhoneCallArgs& a, std::index_sequence<I...>) {
     static_assert(sizeof...(Kinds) == sizeof...(P), "one kind for each parameter of the C entry");
     KindsOf<std::index_sequence<I...>, Kinds...> kinds(a);
     // In braces, so that the parameters are taken (and bytes in place checked) in order.
-    const std::tuple<P...> parameters{static_cast<Slot<I, Kinds>&>(kinds).kind.template as<P>()...};
+    const std::tuple<P...> parameters{
+        static_cast<Slot<I, Kinds>&>(kinds).kind.template as<P>()...};
     if constexpr (std::is_void_v<R>) {
       std::apply(entry, parameters);
       (static_cast<Slot<I, Kinds>&>(kinds).kind.writeBack(), ...);
@@ -478,7 +486,8 @@ struct Bridge<R (*)(P...)> {
 
 template <auto entry, class... Kinds>
 uint32_t answer(PhoneCallArgs& a) {
-  return Bridge<decltype(entry)>::template answer<entry, Kinds...>(a, std::index_sequence_for<Kinds...>{});
+  return Adapter<decltype(entry)>::template answer<entry, Kinds...>(
+      a, std::index_sequence_for<Kinds...>{});
 }
 
 // The row of a call whose arguments are all of these kinds.
@@ -598,8 +607,8 @@ constexpr Row kCalls[] = {
     {"APP_Register", row<&APP_Register, Codes<0, 1>, Word<1>, Handle<2>, Word<3>, Handle<4>>},
     {"AFW_InquireRoutingStackByRegId", row<&AFW_InquireRoutingStackByRegId, Word<0>>},
     {"APP_HandleEvent", row<&APP_HandleEvent, Handle<0>, Handle<1>>},
-    {"APP_InitAppData", row<&APP_InitAppData, Handle<0>, Word<1>, Word<2>, Word<3>, Word<4>, Word<5>,
-                            Word<6>, Word<7>, Word<8>>},
+    {"APP_InitAppData", row<&APP_InitAppData, Handle<0>, Word<1>, Word<2>, Word<3>, Word<4>,
+                            Word<5>, Word<6>, Word<7>, Word<8>>},
     // The platform reads at most 13 bytes of the name.
     {"APP_Start", row<&APP_Start, Handle<0>, Handle<1>, Word<2>, Handle<3>, Handle<4>,
                       ByteText<5, 13>, Word<6>>},

@@ -168,7 +168,8 @@ struct PhoneImage::Cpu {
     int ids[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_SP};
     uint32_t registers[PhoneCallArgs::kInRegisters] = {}, stack = 0;
     void* into[] = {&registers[0], &registers[1], &registers[2], &registers[3], &stack};
-    const unsigned count = words > PhoneCallArgs::kInRegisters ? PhoneCallArgs::kInRegisters + 1 : words;
+    const unsigned count =
+        words > PhoneCallArgs::kInRegisters ? PhoneCallArgs::kInRegisters + 1 : words;
     if (count) emulator().regReadBatch(uc, ids, into, int(count));
     return PhoneCallArgs(*image, registers, words, stack);
   }
@@ -391,10 +392,11 @@ uint32_t PhoneImage::sizeOf(std::string_view name) const {
 std::string_view PhoneImage::text(Address at, size_t max) {
   const std::span<uint8_t> rest = bytesFrom(at);
   const size_t within = std::min(max, rest.size());
-  const void* end = within ? std::memchr(rest.data(), 0, within) : nullptr;
-  if (end) return {reinterpret_cast<const char*>(rest.data()), size_t(static_cast<const uint8_t*>(end) - rest.data())};
-  // No 0 in the image's memory: refused at the first byte outside it.
-  if (within < max) bytes(at + within, 1);
+  const auto* start = reinterpret_cast<const char*>(rest.data());
+  if (const void* zero = within ? std::memchr(start, 0, within) : nullptr)
+    return {start, size_t(static_cast<const char*>(zero) - start)};
+  if (within < max) bytes(at + within, 1);  // no 0 before the memory ends: throws
+  // (bytes() refuses `at` itself when it is not in the image's memory, even for no bytes.)
   return {reinterpret_cast<const char*>(bytes(at, within).data()), within};
 }
 
