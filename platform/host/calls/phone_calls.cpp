@@ -537,7 +537,8 @@ uint32_t textCopy(PhoneCallArgs& a) {
   return a[0];
 }
 
-// Counted here: the host's strlen is not traced. A text at 0 is refused.
+// Counted here, where the text is checked against the image's memory (the host's strlen would
+// run past its end). A text at 0 is refused.
 uint32_t byteTextLength(PhoneCallArgs& a) { return uint32_t(a.image().text(a[0]).size()); }
 
 // The debug print's variable arguments are 32-bit words after the format (r1-r3, then the
