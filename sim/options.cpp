@@ -42,6 +42,8 @@ void defineOptions(CLI::App& app, CommandLine& line, Front front) {
   app.add_flag("--headless", line.headless,
                command ? "No window: run the script, then exit"
                        : "Accepted: the runner is always headless");
+  app.add_flag("--quiet", line.quiet,
+               "Hide the programs' debug lines (the simulator's notes and errors stay)");
   app.add_option("--keys", line.keys, "A script given on the command line: \"WORD ...\"")
       ->type_name("\"WORD ...\"");
   app.add_option("--script", line.script,
@@ -103,7 +105,8 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
 
   request.setup.phone = {.language = line.lang == "ru" ? "#ru" : "en",
                          .timeOfDay = startTime,
-                         .clock = line.headless ? Clock::Mode::Virtual : Clock::Mode::Real};
+                         .clock = line.headless ? Clock::Mode::Virtual : Clock::Mode::Real,
+                         .quiet = line.quiet};
   RunOptions& options = request.options;
   options.scale = line.scale;
   if (!line.screenshot.empty()) options.screenshot = line.screenshot;

@@ -134,6 +134,24 @@ TEST_F(CommandTest, WrongOptionsAreUsageErrors) {
   }
 }
 
+TEST_F(CommandTest, TheProgramsDebugLinesAreMarkedAndQuietHidesThemButNotTheNotes) {
+  if (!fs::exists(image("kav"))) GTEST_SKIP() << "kav is not built";
+  // TYPE without an editor open makes a note of the simulator's own.
+  const std::vector<std::string> run = {"kav", "--headless", "--dir", (dir / "data").string(),
+                                        "--keys", "RIGHT TYPE \"x\""};
+  const Result loud = phone(run);
+  EXPECT_EQ(loud.status, 0) << loud.err;
+  EXPECT_EQ(loud.err.rfind("kav: TARVIK - KeyPress = 0x2f\n", 0), 0u) << loud.err;
+  EXPECT_NE(loud.err.find("\nphone: --keys, line 1: TYPE"), std::string::npos) << loud.err;
+
+  std::vector<std::string> quietRun = run;
+  quietRun.push_back("--quiet");
+  const Result quiet = phone(quietRun);
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("TARVIK"), std::string::npos) << quiet.err;
+  expectOneLine(quiet, "--keys, line 1: TYPE: the character editor is not open");
+}
+
 TEST_F(CommandTest, AnImageThatCannotBeLoadedFails) {
   std::ofstream(dir / "text.so") << "not an image";
   for (const fs::path& bad : {dir / "missing.so", dir / "text.so", dir}) {
