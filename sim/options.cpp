@@ -109,6 +109,7 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
                          .quiet = line.quiet};
   RunOptions& options = request.options;
   options.scale = line.scale;
+  options.scaleGiven = given(app, "--scale");
   if (!line.screenshot.empty()) options.screenshot = line.screenshot;
   if (!line.record.empty()) options.record = line.record;
   if (!line.screenshotDir.empty()) options.screenshotDir = line.screenshotDir;
