@@ -8,7 +8,9 @@
 #include <functional>
 #include <iostream>
 
+#include "command_files.h"
 #include "input.h"
+#include "manual.h"
 #include "options.h"
 #include "platform.h"
 #include "recording.h"
@@ -22,7 +24,7 @@ using namespace phone::sim;
 
 namespace {
 
-constexpr const char* kVersion = "phone 1.0";
+constexpr const char* kVersion = "phone " PHONE_VERSION;
 
 // The help's text around the key lists, which come from the key table.
 constexpr const char* kScriptHelp = R"(
@@ -129,12 +131,6 @@ std::string windowKeyHelp() {
       });
 }
 
-fs::path executableDir() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path() : self.parent_path();
-}
-
 fs::path defaultSettings() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
     return fs::path(xdg) / "phone-sim" / "window";
@@ -171,11 +167,34 @@ class TraceFile {
   std::ofstream out_;
 };
 
-// The image APP names: kav and pemblo are the images built beside this command; a path is
-// the file there ("x.so" is never a library of that name on the search path).
+std::vector<std::string> programNames() { return {std::begin(kPrograms), std::end(kPrograms)}; }
+
+bool knownProgram(const std::string& app) {
+  return std::find(std::begin(kPrograms), std::end(kPrograms), app) != std::end(kPrograms);
+}
+
+// The image APP names: a program the command knows is its image among the command's files; a
+// path is the file there ("x.so" is never a library of that name on the search path).
 fs::path imageOf(const std::string& app) {
-  if (app == "kav" || app == "pemblo") return executableDir() / "images" / (app + ".so");
+  if (knownProgram(app)) return programImage(app);
   return fs::absolute(app);
+}
+
+// Why APP names no image file, or "": a bare name that is not a file is taken for a program's
+// name.
+std::string imageProblem(const std::string& app, const fs::path& image) {
+  std::error_code error;
+  if (fs::is_regular_file(image, error)) return "";
+  if (fs::exists(image, error)) return "cannot load " + image.string() + ": not a file";
+  if (knownProgram(app) || app.find('/') != std::string::npos || fs::path(app).has_extension())
+    return "cannot load " + image.string() + ": no such file";
+  std::string known;
+  for (size_t i = 0; i < std::size(kPrograms); ++i)
+    known += std::string(i == 0 ? "" : i + 1 == std::size(kPrograms) ? " and " : ", ") +
+             std::string(kPrograms[i]);
+  const std::string nearest = nearestWord(app, programNames());
+  return "cannot load " + app + ": no such program or file (the programs are " + known +
+         (nearest.empty() ? "" : "; did you mean " + nearest + "?") + ")";
 }
 
 // The command line parsed: nothing when the run ends here (help, version, a usage error),
@@ -190,6 +209,15 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   CommandLine line;
   defineOptions(app, line, Front::Command);
   status = kExitOk;
+  // For the build, not listed: the manual page and the bash completion, from the same
+  // definitions as --help.
+  if (const std::string_view only = argc == 2 ? argv[1] : ""; only == "--man") {
+    std::cout << manPage(app, kVersion);
+    return std::nullopt;
+  } else if (only == "--bash-completion") {
+    std::cout << bashCompletion(app, programNames(), scriptWords());
+    return std::nullopt;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -205,6 +233,8 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   try {
     RunRequest request = checkRequest(app, line);
     request.options.image = imageOf(line.app);
+    if (const std::string problem = imageProblem(line.app, request.options.image); !problem.empty())
+      throw std::runtime_error(problem);
     request.options.settings = defaultSettings();
     return request;
   } catch (const UsageError& e) {
@@ -215,14 +245,9 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   return std::nullopt;
 }
 
-// What can be known before the program starts: the image is a file, the data directory can
-// be used, a window can open. "" when all is well.
+// What can be known before the program starts: the data directory can be used, a window can
+// open. "" when all is well.
 std::string refusal(const RunRequest& request) {
-  std::error_code error;
-  const fs::path& image = request.options.image;
-  if (!fs::is_regular_file(image, error))
-    return "cannot load " + image.string() + ": " +
-           (fs::exists(image, error) ? "not a file" : "no such file");
   try {
     makeDataDir(request.dataDir);
   } catch (const std::runtime_error& e) {

@@ -77,7 +77,8 @@ void defineOptions(CLI::App& app, CommandLine& line, Front front) {
         ->type_name("DIR");
   app.add_option("--trace", line.trace,
                  "Write the platform calls to FILE as they happen, one a line: the platform "
-                 "time in ms, the call, its arguments (codes and handles in hex, texts quoted)")
+                 "time in seconds (three decimals), the call, its arguments (codes and handles "
+                 "in hex, texts quoted)")
       ->type_name("FILE");
   if (command)
     app.add_option("--record", line.record,

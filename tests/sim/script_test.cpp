@@ -1,5 +1,6 @@
 // The script language of the `phone` command, and running it against a loaded program.
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,37 @@ TEST(Script, MistakesNameTheWordAndTheLine) {
     } catch (const sim::ScriptError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+TEST(Script, AnUnknownWordSuggestsTheNearestKnownOne) {
+  struct Case { const char* word; const char* suggested; };  // "": no suggestion
+  const Case cases[] = {
+      {"SELCT", "SELECT"}, {"rihgt", "RIGHT"}, {"Mneu", "MENU"},   {"WIAT", "WAIT"},
+      {"REPAIT", "REPAINT"}, {"SOFT", "SOFT2"}, {"SHOOT", "SHOT"}, {"upp", "UP"},
+      {"FROB", ""},        {"JUMP", ""},      {"ENTER", ""},     {"SELECTION", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = "t, line 1: unknown word \"" + std::string(c.word) + "\"" +
+                                 (*c.suggested ? " (did you mean " + std::string(c.suggested) + "?)" : "");
+    try {
+      sim::parseScript(c.word, "t");
+      ADD_FAILURE() << "accepted: " << c.word;
+    } catch (const sim::ScriptError& e) {
+      EXPECT_EQ(e.what(), expected);
+    }
+  }
+  // The words offered (for suggestions and completion) are every word a script takes, and
+  // each of them parses (with its argument).
+  const auto words = sim::scriptWords();
+  for (const char* word : {"UP", "SELECT", "END", "KEY", "WAIT", "TYPE", "OK", "BACK", "REPAINT", "SHOT"})
+    EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
+  const std::map<std::string, std::string> arguments = {
+      {"KEY", " 1"}, {"WAIT", " 1"}, {"TYPE", " \"a\""}, {"SHOT", " a.png"}};
+  for (const std::string& word : words) {
+    const auto argument = arguments.find(word);
+    EXPECT_NO_THROW(sim::parseScript(word + (argument == arguments.end() ? "" : argument->second), "t"))
+        << word;
   }
 }
 
