@@ -46,12 +46,15 @@ give the same screenshots for the same script.
 Window keys:
 )";
 constexpr const char* kWindowHelpMore = R"(The key legend beside the screen lists these keys (H shows or hides it; it shows the
-first time, then as you left it). F12 writes phone-DATE-TIME.png into --screenshot-dir (the
-current directory by default) and the title and standard error say where; F9 does the same
-for a recording, phone-DATE-TIME.gif. The window can be resized: it keeps a whole zoom. When
-the program ends, the window stays with a note: R starts it again with fresh state (as the
-phone would), Q or closing the window quits; a script (--keys, --script) that ends the program
-ends the run, as headless.
+first time, then as you left it); from zoom 2 a keypad below it presses the phone's keys with
+the mouse (held, the joystick repeats). F12 writes phone-DATE-TIME.png into --screenshot-dir
+(the current directory by default) and the title and standard error say where; F9 does the
+same for a recording, phone-DATE-TIME.gif. The window can be resized: it takes the largest
+whole zoom that fits, and stays on the screen. The next window opens where this one was, at
+its zoom (--scale overrides it). A phone image (.elf) or host image (.so) dropped on the
+window starts in place of the program. When the program ends, the window stays with a note:
+R starts it again with fresh state (as the phone would), Q or closing the window quits; a
+script (--keys, --script) that ends the program ends the run, as headless.
 While the character editor is open it has the keyboard: typed text (Cyrillic included) goes
 in at the cursor, up to the program's maximum (the count shows at the top right; + and -
 are text here, not zoom); Backspace and Delete delete before and after the cursor; Left,
