@@ -1,11 +1,14 @@
 // The script language of the `phone` command, and running it against a loaded program.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include <phone/keys.h>
 
+#include "image/image.h"
 #include "log.h"
 #include "script.h"
 #include "session.h"
@@ -163,6 +166,30 @@ TEST_F(RunnerTest, AProgramThatExitsEndsTheRun) {
   Session session;
   EXPECT_FALSE(run(session, "KEY 0x09 KEY 0x0B"));
   EXPECT_FALSE(session.session().running());
+}
+
+}  // namespace
+}  // namespace phone::testing
+
+namespace phone::testing {
+namespace {
+
+// A file dropped on the window: another image starts with the same program folder; one that
+// cannot be loaded leaves the program before running again, started afresh.
+TEST(Session, SwitchingToAnotherImageKeepsTheFolderAndAFailureRestartsTheOneBefore) {
+  ScratchDir dir("session-test");
+  sim::Session session(phone::platform(), {.phone = {.echo = false}});
+  session.load(imageFile("fixture"), dir.path());
+  session.switchTo(imageFile("pemblo"));
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(session.image()->path().stem(), "pemblo");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "BlackList.txt"));  // made beside it
+  const std::filesystem::path broken = dir.path() / "broken.so";
+  std::ofstream(broken) << "not an image";
+  EXPECT_THROW(session.switchTo(broken), std::runtime_error);
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(session.image()->path().stem(), "pemblo");
+  session.end();
 }
 
 }  // namespace
