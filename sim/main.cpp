@@ -59,7 +59,8 @@ window closes the program as the phone would.
 
 Exit statuses:
   0  the run ended: the script finished, the program exited or the window was closed
-  1  a failure: the image cannot be loaded, a file cannot be written, no display
+  1  a failure: the image cannot be loaded, the program faulted (one line says how), a file
+     cannot be written, no display
   2  a usage error: a wrong option or a script word the runner does not know
 
 Examples:
@@ -269,6 +270,10 @@ int run(int argc, char** argv) {
     return fail(e.what());
   }
 
+  const bool headless = request->setup.phone.clock == Clock::Mode::Virtual;
+  // The window stays open when the program faults: its line goes out as it happens. A
+  // headless run ends with it.
+  if (!headless) request->setup.onFault = report;
   Session session(phone::platform(), request->setup);
   if (trace) session.traceTo(trace->stream());
   try {
@@ -277,7 +282,6 @@ int run(int argc, char** argv) {
     return fail("cannot load " + options.image.string() + ": " + e.what());
   }
 
-  const bool headless = request->setup.phone.clock == Clock::Mode::Virtual;
   std::optional<HeadlessRecording> recording;  // the window keeps its own
   try {
     if (headless && options.record) recording.emplace(options, *options.record);
@@ -285,6 +289,8 @@ int run(int argc, char** argv) {
     return fail(e.what());
   }
   status = headless ? runHeadless(session, options) : runWindow(session, options);
+  // A window left after the program faulted (and was not started again) ends as a failure.
+  if (session.fault() && status == kExitOk) status = kExitFailure;
   if (recording && !recording->finish(session.now()) && status == kExitOk) status = kExitFailure;
   session.traceTo(nullptr);
   if (trace && !trace->close() && status == kExitOk) status = kExitFailure;

@@ -99,7 +99,7 @@ struct Firmware {
   DebugLog log;
   Clock clock;
   Files files{log, hostReplaceCalls()};
-  Memory memory{slot};
+  Memory memory{slot, log};
   Framework* fw = nullptr;
   Editor editor{[this](uint32_t code) { fw->sendEvent(code); }};
   Framework framework{slot, memory, files, editor, clock, log, noPhoneCalls};

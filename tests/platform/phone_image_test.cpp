@@ -103,9 +103,9 @@ TEST_F(LoaderImage, HeapBlocksAreReusedAfterRelease) {
   EXPECT_EQ(b - a, 16u) << "8-byte granules";
   image.release(a);
   EXPECT_EQ(image.allocate(16), a);
-  EXPECT_EQ(image.allocate(PhoneImage::kHeapSize), 0u) << "no room";
+  EXPECT_EQ(image.allocate(kProgramMemoryBytes), 0u) << "no room";
   EXPECT_THROW(image.bytes(0, 4), std::out_of_range);
-  EXPECT_THROW(image.bytes(a, PhoneImage::kHeapSize * 2), std::out_of_range);
+  EXPECT_THROW(image.bytes(a, kProgramMemoryBytes), std::out_of_range);
 }
 
 TEST(PhoneImageLoad, AnUnknownCallOrRelocationIsRefusedByName) {
@@ -153,7 +153,7 @@ size_t firstRelocation(const std::vector<uint8_t>& b) { return get32(b, sectionH
 
 std::string loadError(const std::vector<uint8_t>& file) {
   try {
-    loadArmElf(file, "bad.elf", PhoneImage::kImageBase, [](size_t i) { return uint32_t(0x8000 + 8 * i); });
+    loadArmElf(file, "bad.elf", PhoneImage::kImageBase, PhoneImage::kSectionRoom, [](size_t i) { return uint32_t(0x8000 + 8 * i); });
   } catch (const std::runtime_error& e) {
     return e.what();
   }

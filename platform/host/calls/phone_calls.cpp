@@ -10,6 +10,11 @@
 // which the image turns into a fault) at the first field that runs out, as reading field by
 // field would: a list is checked whole and walked field by field only when it does not fit.
 //
+// What a call writes into the image is checked as the CPU would check the program's own
+// stores: before the call where the kind knows where it will write (words, bytes in place),
+// else as it is written back (16-bit text); memory the image does not have is refused as
+// above, its code with CodeWrite (a fault naming the call).
+//
 // Addresses that the platform only keeps or compares (the event context, the application
 // record, routines, the loader's image start) go to the C entry as host pointers whose value is
 // the image address; they are never dereferenced on the host side.
@@ -57,6 +62,9 @@ uint8_t* wordsAt(PhoneImage& image, uint32_t at, uint64_t count) {
   return rest.data();
 }
 
+// Whether a call reads or writes the image's memory it is handed.
+enum class Access { Read, Write };
+
 // A record whose fields (of these sizes, in order) are not all in the image's memory: refused
 // at the first that is not.
 [[noreturn]] void refuseFields(PhoneImage& image, uint32_t at,
@@ -69,10 +77,11 @@ uint8_t* wordsAt(PhoneImage& image, uint32_t at, uint64_t count) {
 }
 
 // The image's bytes at `at` for a call that reads or writes them in place; null for 0.
-uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size) {
+uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access = Access::Read) {
   if (!at) return nullptr;
   if (size > UINT32_MAX) throw std::out_of_range(std::to_string(size) + " bytes");
-  return image.bytes(at, size_t(size)).data();
+  return (access == Access::Write ? image.writable(at, size_t(size)) : image.bytes(at, size_t(size)))
+      .data();
 }
 
 // An image address as the host pointer the C entry keeps: null for 0.
@@ -139,7 +148,7 @@ class Text16 {
     if (!at_) return at_;
     size_t n = 0;
     while (n < size_ && units_[n]) ++n;
-    uint8_t* out = image_.bytes(at_, 2 * (n + 1)).data();
+    uint8_t* out = image_.writable(at_, 2 * (n + 1)).data();
     for (size_t i = 0; i < n; ++i) store16(out + 2 * i, units_[i]);
     store16(out + 2 * n, 0);
     return at_;
@@ -221,7 +230,7 @@ struct PointValue : NothingToWriteBack {
 };
 
 // A 32-bit value the call reads, or reads and changes, through a pointer: copied from the
-// image and, when WriteBack, written back after the call.
+// image and, when WriteBack, written back after the call (the place checked before it).
 template <unsigned I, bool WriteBack>
 class WordAt {
  public:
@@ -229,6 +238,7 @@ class WordAt {
   explicit WordAt(PhoneCallArgs& a) {
     if (const uint32_t at = a[I]) {
       at_ = wordsAt(a.image(), at, 1);
+      if (WriteBack) a.image().writable(at, 4);
       value_ = load32(at_);
     }
   }
@@ -409,30 +419,35 @@ class Text16In : public NothingToWriteBack {
 // the call.
 class BytesInPlace : public NothingToWriteBack {
  public:
-  BytesInPlace(PhoneImage& image, uint32_t at, uint64_t size)
-      : image_(image), at_(at), size_(size) {}
+  BytesInPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access)
+      : image_(image), at_(at), size_(size), access_(access) {}
   template <class P>
   P as() {
-    return reinterpret_cast<P>(inPlace(image_, at_, size_));
+    return reinterpret_cast<P>(inPlace(image_, at_, size_, access_));
   }
 
  private:
   PhoneImage& image_;
   uint32_t at_;
   uint64_t size_;
+  Access access_;
 };
 // As many as the product of the arguments LengthArgs.
-template <unsigned At, unsigned... LengthArgs>
-struct Bytes : BytesInPlace {
+template <Access A, unsigned At, unsigned... LengthArgs>
+struct BytesOf : BytesInPlace {
   static constexpr unsigned words = wordsTo(At, LengthArgs...);
-  explicit Bytes(PhoneCallArgs& a)
-      : BytesInPlace(a.image(), a[At], (uint64_t(1) * ... * a[LengthArgs])) {}
+  explicit BytesOf(PhoneCallArgs& a)
+      : BytesInPlace(a.image(), a[At], (uint64_t(1) * ... * a[LengthArgs]), A) {}
 };
-// A fixed number.
+template <unsigned At, unsigned... LengthArgs>
+using Bytes = BytesOf<Access::Read, At, LengthArgs...>;
+template <unsigned At, unsigned... LengthArgs>
+using BytesOut = BytesOf<Access::Write, At, LengthArgs...>;
+// A fixed number the call writes.
 template <unsigned At, size_t Size>
-struct FixedBytes : BytesInPlace {
+struct FixedBytesOut : BytesInPlace {
   static constexpr unsigned words = wordsTo(At);
-  explicit FixedBytes(PhoneCallArgs& a) : BytesInPlace(a.image(), a[At], Size) {}
+  explicit FixedBytesOut(PhoneCallArgs& a) : BytesInPlace(a.image(), a[At], Size, Access::Write) {}
 };
 
 // ---- a row: a C entry and the kinds of its arguments ----
@@ -511,7 +526,7 @@ uint32_t textAtou(PhoneCallArgs& a) {
 
 uint32_t textUtoa(PhoneCallArgs& a) {
   Text16 src(a.image(), a[0]);
-  u_utoa(src.get(), reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1)));
+  u_utoa(src.get(), reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1, Access::Write)));
   return a[1];
 }
 
@@ -653,12 +668,12 @@ constexpr Row kCalls[] = {
     // fs.h
     {"DL_FsSGetFileSize", row<&DL_FsSGetFileSize, Text16In<0>, Word<1>>},
     {"DL_FsOpenFile", row<&DL_FsOpenFile, Text16In<0>, Word<1>, Word<2>>},
-    {"DL_FsReadFile", row<&DL_FsReadFile, Bytes<0, 1, 2>, Word<1>, Word<2>, Word<3>, Out32<4>>},
+    {"DL_FsReadFile", row<&DL_FsReadFile, BytesOut<0, 1, 2>, Word<1>, Word<2>, Word<3>, Out32<4>>},
     {"DL_FsWriteFile", row<&DL_FsWriteFile, Bytes<0, 1, 2>, Word<1>, Word<2>, Word<3>, Out32<4>>},
     {"DL_FsCloseFile", row<&DL_FsCloseFile, Word<0>>},
     // sys.h
-    {"DL_ClkGetTime", row<&DL_ClkGetTime, FixedBytes<0, sizeof(CLK_TIME_T)>>},
-    {"DRM_GetCurrentLanguage", row<&DRM_GetCurrentLanguage, FixedBytes<0, LANG_CODE_SIZE>>},
+    {"DL_ClkGetTime", row<&DL_ClkGetTime, FixedBytesOut<0, sizeof(CLK_TIME_T)>>},
+    {"DRM_GetCurrentLanguage", row<&DRM_GetCurrentLanguage, FixedBytesOut<0, LANG_CODE_SIZE>>},
     {"DRM_CreateResource", row<&DRM_CreateResource, Out32<0>, Word<1>, Bytes<2, 3>, Word<3>>},
     {"DRM_SetResource", row<&DRM_SetResource, Word<0>, Bytes<1, 2>, Word<2>>},
     {"DRM_ClearResource", row<&DRM_ClearResource, Word<0>>},
