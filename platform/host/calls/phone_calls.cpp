@@ -76,10 +76,15 @@ enum class Access { Read, Write };
   throw std::logic_error("a record refused whole was in the image's memory");
 }
 
-// The image's bytes at `at` for a call that reads or writes them in place; null for 0.
+// The image's bytes at `at` for a call that reads or writes them in place; null for 0. (The
+// kinds charge what a call works through to the image's instruction budget as they read it.)
 uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access = Access::Read) {
   if (!at) return nullptr;
-  if (size > UINT32_MAX) throw std::out_of_range(std::to_string(size) + " bytes");
+  if (size > UINT32_MAX) {
+    char where[16];
+    std::snprintf(where, sizeof where, "0x%08X", at);
+    throw std::out_of_range(std::to_string(size) + " bytes at " + where);
+  }
   return (access == Access::Write ? image.writable(at, size_t(size)) : image.bytes(at, size_t(size)))
       .data();
 }
@@ -128,6 +133,7 @@ class Text16 {
     size_t n = 0;
     while (n < within && load16(rest.data() + 2 * n)) ++n;
     if (n == within && n < max) image.bytes(at + 2 * n, 2);  // throws: no 0 unit inside
+    image.charge(n);
     size_ = n + room + 1;
     units_ = copy_.allocate(size_);
     for (size_t i = 0; i < n; ++i) units_[i] = load16(rest.data() + 2 * i);
@@ -149,6 +155,7 @@ class Text16 {
     size_t n = 0;
     while (n < size_ && units_[n]) ++n;
     uint8_t* out = image_.writable(at_, 2 * (n + 1)).data();
+    image_.charge(n);
     for (size_t i = 0; i < n; ++i) store16(out + 2 * i, units_[i]);
     store16(out + 2 * n, 0);
     return at_;
@@ -272,6 +279,7 @@ class Records : public NothingToWriteBack {
     if (!at || !count) return;
     constexpr size_t kFields = sizeof(T) / 4;
     const uint8_t* in = wordsAt(a.image(), at, uint64_t(count) * kFields);
+    a.image().charge(uint64_t(count) * PhoneImage::kCallCost);  // each is drawn
     records_ = copy_.allocate(count);
     for (uint32_t r = 0; r < count; ++r) {
       int32_t fields[kFields];
@@ -315,6 +323,7 @@ class Glyphs : public NothingToWriteBack {
     AHICHAR_T* out = copy_.allocate(size_t(std::min<uint64_t>(count, inside)));
     for (uint32_t i = 0; i < count; ++i) {
       if (i == inside) refuseFields(image, at + 8 * i, {1, 1, 1, 1, 4});
+      image.charge(PhoneImage::kCallCost);  // each is drawn
       const uint8_t* d = rest.data() + 8 * i;
       const uint32_t bitsSize = (uint32_t(d[0]) * d[3] + 7) / 8;
       out[i] = {d[0], d[1], d[2], d[3], inPlace(image, load32(d + 4), bitsSize)};
@@ -423,7 +432,9 @@ class BytesInPlace : public NothingToWriteBack {
       : image_(image), at_(at), size_(size), access_(access) {}
   template <class P>
   P as() {
-    return reinterpret_cast<P>(inPlace(image_, at_, size_, access_));
+    const auto bytes = reinterpret_cast<P>(inPlace(image_, at_, size_, access_));
+    if (bytes) image_.charge(size_);
+    return bytes;
   }
 
  private:

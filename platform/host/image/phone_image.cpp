@@ -203,17 +203,34 @@ struct PhoneImage::Cpu {
         ImageFault(name + ": " + what + " in " + image->routineAt(pc) + " (code at " + hex8(pc) + ")")));
   }
 
-  // Counts the instructions of each block of code as it starts; a run past its budget stops.
-  void spend(uint64_t instructions) {
+  // Counts instructions against the outermost call's budget: false once it has run out.
+  bool spend(uint64_t instructions) {
     spent += instructions;
-    if (spent <= budget || fault) return;
-    const uint32_t pc = reg(UC_ARM_REG_PC);
-    stopWith(std::make_exception_ptr(ImageFault(
-        name + ": " + image->routineAt(called.back()) + " did not return after " +
-        std::to_string(budget) + " instructions (stopped in " + image->routineAt(pc) + ")")));
+    return spent <= budget;
   }
+  ImageFault overBudget() const {
+    return ImageFault(name + ": " + image->routineAt(called.back()) + " did not return after " +
+                      std::to_string(budget) + " instructions (stopped in " +
+                      image->routineAt(reg(UC_ARM_REG_PC)) + ")");
+  }
+  // Each block of code counts its instructions as it starts.
   static void onBlock(uc_engine*, uint64_t, uint32_t size, void* self) {
-    static_cast<Cpu*>(self)->spend(size / 4);
+    auto& cpu = *static_cast<Cpu*>(self);
+    if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopWith(std::make_exception_ptr(cpu.overBudget()));
+  }
+
+  // "stack overflow: " when the stack has run out: the stack pointer, or the address a fault
+  // touched, is in the space left unmapped below the stack.
+  std::string stackNote(uint64_t address = 0) const {
+    auto below = [&](uint64_t a) { return a < stackStart && a >= heapEnd; };
+    return below(reg(UC_ARM_REG_SP)) || below(address) ? "stack overflow: " : "";
+  }
+
+  // A fault of platform call `index`, named with the routine that called it (its return
+  // address; the routine the platform called when it jumped to the call as its last step).
+  void stopWithCallFault(const std::string& what, uint32_t index) {
+    const uint32_t back = reg(UC_ARM_REG_LR);
+    stopWithFault(what + " by " + image->imports_[index], back == exit ? called.back() : back);
   }
 
   static void onInterrupt(uc_engine*, uint32_t number, void* self) {
@@ -232,23 +249,22 @@ struct PhoneImage::Cpu {
       cpu.stopWithFault("a supervisor call outside the platform's stubs", stub);
       return;
     }
-    cpu.spend(kCallCost);
-    if (cpu.fault) return;
     try {
+      if (!cpu.spend(kCallCost)) throw cpu.overBudget();
       const PhoneCall& call = cpu.calls[index];
       PhoneCallArgs args = cpu.argumentsOf(call.words);
       cpu.setReg(UC_ARM_REG_R0, call.answer(args));
     } catch (const ProgramFault&) {
       cpu.stopWith(std::current_exception());
     } catch (const std::out_of_range& e) {
-      cpu.stopWithFault(std::string("a platform call was handed memory the image does not have (") +
-                            e.what() + ")",
-                        cpu.reg(UC_ARM_REG_LR));
+      cpu.stopWithCallFault(cpu.stackNote() + "a platform call was handed memory the image does not have (" +
+                                e.what() + ")",
+                            index);
     } catch (const CodeWrite& e) {
-      // The same line as the CPU's own write into code, naming the call that wrote.
-      cpu.stopWithFault("write into the image's code of " + std::to_string(e.size) + " bytes at " +
-                            hex8(e.at) + " by " + cpu.image->imports_[index],
-                        cpu.reg(UC_ARM_REG_LR));
+      // The same line as the CPU's own write into code.
+      cpu.stopWithCallFault("write into the image's code of " + std::to_string(e.size) +
+                                " bytes at " + hex8(e.at),
+                            index);
     } catch (...) {
       cpu.stopWith(std::current_exception());
     }
@@ -267,11 +283,8 @@ struct PhoneImage::Cpu {
       case UC_MEM_READ_PROT: what = "read of protected memory"; break;
       default: break;
     }
-    // Below the stack, in the space left unmapped there: the stack ran out.
-    const bool overflow = address < cpu.stackStart && address >= cpu.stackStart - kStackGuard;
-    cpu.stopWithFault(std::string(overflow ? "stack overflow: " : "") + what + " of " +
-                          std::to_string(size) + " bytes at " + hex8(address) +
-                          (overflow ? " below the stack" : ""),
+    cpu.stopWithFault(cpu.stackNote(address) + what + " of " + std::to_string(size) +
+                          " bytes at " + hex8(address),
                       cpu.reg(UC_ARM_REG_PC));
     return false;
   }
@@ -428,6 +441,10 @@ std::span<uint8_t> PhoneImage::writable(Address at, size_t size) {
 
 void PhoneImage::setInstructionBudget(uint64_t budget) { cpu_->budget = budget; }
 
+void PhoneImage::charge(uint64_t instructions) {
+  if (cpu_->depth > 0 && !cpu_->spend(instructions)) throw cpu_->overBudget();
+}
+
 #else  // without the emulator
 
 struct PhoneImage::Cpu {};
@@ -448,6 +465,7 @@ std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
 std::span<uint8_t> PhoneImage::writable(Address at, size_t size) { return bytes(at, size); }
 std::span<uint8_t> PhoneImage::bytesFrom(Address) { return {}; }
 void PhoneImage::setInstructionBudget(uint64_t) {}
+void PhoneImage::charge(uint64_t) {}
 
 #endif
 
@@ -472,8 +490,12 @@ std::string_view PhoneImage::text(Address at, size_t max) {
   const std::span<uint8_t> rest = bytesFrom(at);
   const size_t within = std::min(max, rest.size());
   const auto* start = reinterpret_cast<const char*>(rest.data());
-  if (const void* zero = within ? std::memchr(start, 0, within) : nullptr)
-    return {start, size_t(static_cast<const char*>(zero) - start)};
+  if (const void* zero = within ? std::memchr(start, 0, within) : nullptr) {
+    const size_t length = size_t(static_cast<const char*>(zero) - start);
+    charge(length);
+    return {start, length};
+  }
+  charge(within);
   if (within < max) bytes(at + within, 1);  // no 0 before the memory ends: throws
   // (bytes() refuses `at` itself when it is not in the image's memory, even for no bytes.)
   return {reinterpret_cast<const char*>(bytes(at, within).data()), within};
@@ -485,7 +507,7 @@ uint32_t PhoneCallArgs::onStack(unsigned i) const {
 }
 
 std::string PhoneImage::routineAt(Address address) const {
-  if (address >= kStubBase && address < kStubBase + imports_.size() * kStubSize && address % kStubSize == 0)
+  if (address >= kStubBase && address < kStubBase + imports_.size() * kStubSize)
     return imports_[(address - kStubBase) / kStubSize];
   auto it = routines_.upper_bound(address);
   if (it == routines_.begin() || address >= codeEnd_) return hex8(address);

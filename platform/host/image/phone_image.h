@@ -11,10 +11,11 @@
 //            and suAllocMem's blocks (what the sections leave, at least 1 MB); 64 KB left
 //            unmapped; the stack (256 KB) at the top
 //
-// A call into the program may run kInstructionBudget instructions (each platform call counted
-// as kCallCost of them), nested runs included: a routine that does not return within them is
-// stopped, as a CPU fault stops it. Counted, not timed, so that every run of a script stops at
-// the same place.
+// A call into the program may run kInstructionBudget instructions, nested runs included; a
+// platform call counts as kCallCost of them, and what it works through as more (each byte or
+// 16-bit unit it reads or writes in place one, each record it draws kCallCost). A routine that
+// does not return within the budget is stopped, as a CPU fault stops it. Counted, not timed, so
+// that every run of a script stops at the same place.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,7 @@ class PhoneImage final : public Image {
   // An image file may be larger than what it loads (names, symbols, relocations), but not
   // beyond this.
   static constexpr uint32_t kMaxFileBytes = 16u << 20;
-  static constexpr uint64_t kInstructionBudget = 200'000'000;
+  static constexpr uint64_t kInstructionBudget = 500'000'000;
   static constexpr uint64_t kCallCost = 1000;
 
   // Loads and relocates the image and binds each undefined symbol to the bridge's call. Throws
@@ -94,9 +95,9 @@ class PhoneImage final : public Image {
   // place; empty when `at` is not in it. The bridge checks a whole record list at once with
   // it; bytes() still refuses what it cannot give, naming the first bytes that run out.
   std::span<uint8_t> bytesFrom(Address at);
-  // The 0-terminated byte text at `at`, at most `max` bytes (without the 0). Throws
-  // std::out_of_range when it runs out of the image's memory first (naming its first byte
-  // outside).
+  // The 0-terminated byte text at `at`, at most `max` bytes (without the 0), charged a byte an
+  // instruction. Throws std::out_of_range when it runs out of the image's memory first (naming
+  // its first byte outside).
   std::string_view text(Address at, size_t max = SIZE_MAX);
 
   // The size in bytes of a routine or variable of the image (0 when none).
@@ -107,6 +108,9 @@ class PhoneImage final : public Image {
   // How many instructions a call into the program may run (kInstructionBudget; the fuzzer
   // takes fewer).
   void setInstructionBudget(uint64_t budget);
+  // A platform call's work through the program's memory, counted against the budget as
+  // `instructions`. Throws ImageFault when the budget runs out.
+  void charge(uint64_t instructions);
 
   // "name+0x1c" for an address in the image's code, a platform call's name for its stub,
   // else the address.
