@@ -239,8 +239,10 @@ class HeadlessRecording {
   HeadlessRecording(RunOptions& options, const fs::path& path) : recording_(path) {
     options.frames = [this](const Picture& screen, uint64_t ms) { recording_.frame(screen, ms); };
   }
-  // False after one line on standard error when the file could not be finished.
+  // False after one line on standard error when the file could not be finished (none more
+  // when a frame could not be written: the run said so).
   bool finish(uint64_t ms) {
+    if (recording_.failed()) return false;
     try {
       recording_.finish(ms);
       report("recorded " + std::to_string(recording_.frames()) + " frames to " +

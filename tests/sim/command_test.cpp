@@ -1,10 +1,12 @@
 // The `phone` command as a user runs it: options, scripts, screenshots, exit statuses.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -419,6 +421,10 @@ TEST_F(CommandTest, WhatWouldGoUnnoticedIsRefusedBeforeTheRun) {
       {{"--dir", ""}, 2, "--dir names no path"},
       {{"--keys", "SHOT out"}, 2, "SHOT writes a PNG: its name must end in .png"},
       {{"--script", (dir / "folder").string()}, 1, "it is a folder"},
+      // A file that opens but cannot be read is no empty script; nor is an endless one read.
+      {{"--script", "/proc/self/mem"}, 1, "cannot read script /proc/self/mem: Input/output error"},
+      {{"--script", "/dev/zero"}, 1,
+       "cannot read script /dev/zero: it is larger than 1 MB, the most a script may be"},
       {{"--trace", (dir / "no-such-dir" / "t.txt").string()}, 1, "cannot write trace"},
   };
   for (const Case& c : cases) {
@@ -513,6 +519,44 @@ Decoded decodeGif(const fs::path& path) {
   }
   DGifCloseFile(gif, &error);
   return out;
+}
+
+// A screenshot or recording that cannot be written says why, with the system's cause (a full
+// disk says so), and leaves no file behind: neither empty nor cut short.
+TEST_F(CommandTest, AFailedScreenshotOrRecordingSaysWhyAndLeavesNothing) {
+  fs::create_symlink("/dev/full", dir / "full.png");
+  fs::create_symlink("/dev/full", dir / "full.gif");
+  const struct {
+    const char* option;
+    std::string file;
+    bool limited;  // files of this run can take 1 KB only
+    std::string says;
+  } cases[] = {
+      {"--screenshot", "full.png", false, "full.png: No space left on device"},
+      {"--record", "full.gif", false, "full.gif: No space left on device"},
+      {"--screenshot", "out.png", true, "out.png: File too large"},
+      {"--record", "out.gif", true, "out.gif: File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The limit and an ignored SIGXFSZ are what the command inherits.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = ::signal(SIGXFSZ, c.limited ? SIG_IGN : SIG_DFL);
+    if (c.limited) {
+      const rlimit small{1024, old.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const Result r = phone({"pemblo", "--headless", "--dir", (dir / "data").string(), c.option,
+                            (dir / c.file).string()});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(r.status, 1);
+    expectOneLine(r, "cannot write " + (dir / c.file).string());
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.limited) EXPECT_FALSE(fs::exists(dir / c.file));
+  }
+  EXPECT_TRUE(fs::exists("/dev/full")) << "a device is never removed";
 }
 
 TEST_F(CommandTest, ARecordingHasEachChangeAtItsPlatformTimeInTheExactColours) {
