@@ -1,8 +1,9 @@
 # The phone images (kav.elf, pemblo.elf) for the host build's tests and the `phone` command: a
 # nested cross build (the phone preset's toolchain) whose images are copied into images/ beside
 # the host images, and the small images of the loader's and the bridge's tests
-# (images/elf-fixtures). Built when the build has the emulator and the ARM cross compiler is there;
-# PHONE_IMAGE_TARGETS then names the images the tests run on the emulated CPU.
+# (images/elf-fixtures) and the hostile programs (images/hostile). Built when the build has the
+# emulator and the ARM cross compiler is there; PHONE_IMAGE_TARGETS then names the images the
+# tests run on the emulated CPU.
 set(PHONE_IMAGE_TARGETS "")
 find_program(PHONE_ARM_CXX arm-none-eabi-g++)
 if(PHONE_HAVE_EMULATOR AND PHONE_ARM_CXX AND NOT PHONE_FUZZ)
@@ -17,12 +18,14 @@ if(PHONE_HAVE_EMULATOR AND PHONE_ARM_CXX AND NOT PHONE_FUZZ)
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/arm-none-eabi-be.cmake
                -DCMAKE_BUILD_TYPE=MinSizeRel
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${cross_dir} --target kav_image pemblo_image elf_fixtures
+                  hostile_images
     INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory ${images_dir}/elf-fixtures
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${cross_dir}/kav/kav.elf
             ${cross_dir}/pemblo/pemblo.elf ${images_dir}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fixtures}/loader.elf ${fixtures}/bridge.elf
             ${fixtures}/unknown_call.elf ${fixtures}/rel32.elf ${fixtures}/fault.elf
             ${images_dir}/elf-fixtures
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${cross_dir}/hostile-images ${images_dir}/hostile
     BUILD_BYPRODUCTS ${images_dir}/kav.elf ${images_dir}/pemblo.elf
     # The program sources are the host build's too: rebuild (a no-op when nothing changed).
     BUILD_ALWAYS ON

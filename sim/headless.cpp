@@ -44,13 +44,21 @@ int runHeadless(Session& session, const RunOptions& options) {
   };
   ScriptRunner runner(session, wait, report);
   int status = kExitOk;
+  // A fault of the program ends the run with its one line.
+  auto faulted = [&] {
+    if (!session.fault()) return false;
+    report(*session.fault());
+    return true;
+  };
   try {
+    if (faulted()) return kExitFailure;
     sample();
     size_t ran = 0;
     for (; ran < options.commands.size(); ++ran) {
       const Command& command = options.commands[ran];
       try {
         const bool running = runner.run(command);
+        if (faulted()) return kExitFailure;
         sample();
         if (!running) break;  // the program exited: the run ends
       } catch (const std::exception& e) {
@@ -68,6 +76,7 @@ int runHeadless(Session& session, const RunOptions& options) {
     status = kExitFailure;
   }
   session.end();  // the end of the run closes the program as the phone would
+  if (faulted()) status = kExitFailure;
   return status;
 }
 

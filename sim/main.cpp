@@ -64,7 +64,8 @@ window closes the program as the phone would.
 
 Exit statuses:
   0  the run ended: the script finished, the program exited or the window was closed
-  1  a failure: the image cannot be loaded, a file cannot be written, no display
+  1  a failure: the image cannot be loaded, the program faulted (one line says how), a file
+     cannot be written, no display
   2  a usage error: a wrong option or a script word the runner does not know
 
 Examples:
@@ -266,8 +267,10 @@ class HeadlessRecording {
   HeadlessRecording(RunOptions& options, const fs::path& path) : recording_(path) {
     options.frames = [this](const Picture& screen, uint64_t ms) { recording_.frame(screen, ms); };
   }
-  // False after one line on standard error when the file could not be finished.
+  // False after one line on standard error when the file could not be finished (none more
+  // when a frame could not be written: the run said so).
   bool finish(uint64_t ms) {
+    if (recording_.failed()) return false;
     try {
       recording_.finish(ms);
       report("recorded " + std::to_string(recording_.frames()) + " frames to " +
@@ -297,6 +300,10 @@ int run(int argc, char** argv) {
     return fail(e.what());
   }
 
+  const bool headless = request->setup.phone.clock == Clock::Mode::Virtual;
+  // The window stays open when the program faults: its line goes out as it happens. A
+  // headless run ends with it.
+  if (!headless) request->setup.onFault = report;
   Session session(phone::platform(), request->setup);
   if (trace) session.traceTo(trace->stream());
   try {
@@ -305,7 +312,6 @@ int run(int argc, char** argv) {
     return fail("cannot load " + options.image.string() + ": " + e.what());
   }
 
-  const bool headless = request->setup.phone.clock == Clock::Mode::Virtual;
   std::optional<HeadlessRecording> recording;  // the window keeps its own
   try {
     if (headless && options.record) recording.emplace(options, *options.record);
@@ -313,6 +319,8 @@ int run(int argc, char** argv) {
     return fail(e.what());
   }
   status = headless ? runHeadless(session, options) : runWindow(session, options);
+  // A window left after the program faulted (and was not started again) ends as a failure.
+  if (session.fault() && status == kExitOk) status = kExitFailure;
   if (recording && !recording->finish(session.now()) && status == kExitOk) status = kExitFailure;
   session.traceTo(nullptr);
   if (trace && !trace->close() && status == kExitOk) status = kExitFailure;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "trace.h"
@@ -17,10 +16,26 @@ namespace phone::sim {
 
 namespace {
 
-std::string readAll(std::istream& in) {
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// A script is words a person wrote: more than this is no script (--script /dev/zero would
+// otherwise be read until memory runs out).
+constexpr size_t kMaxScriptBytes = 1u << 20;
+
+// The script `name` from `in`, whole. Throws std::runtime_error naming it and the cause when it
+// cannot be read or is too large.
+std::string readScript(std::istream& in, const std::string& name) {
+  std::string text;
+  char chunk[1 << 16];
+  errno = 0;
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, size_t(in.gcount()));
+    if (text.size() > kMaxScriptBytes)
+      throw std::runtime_error("cannot read script " + name + ": it is larger than " +
+                               std::to_string(kMaxScriptBytes >> 20) + " MB, the most a script may be");
+  }
+  if (in.bad() || !in.eof())
+    throw std::runtime_error("cannot read script " + name + ": " +
+                             (errno ? std::strerror(errno) : "read error"));
+  return text;
 }
 
 // Whether the command line gave `option` (false for an option this front-end does not take).
@@ -139,14 +154,14 @@ std::vector<Command> readCommands(const std::string& keys, const std::string& sc
   if (scriptFile.empty()) return commands;
   std::string text;
   if (scriptFile == "-") {
-    text = readAll(std::cin);
+    text = readScript(std::cin, "from standard input");
   } else {
     std::error_code error;
     if (std::filesystem::is_directory(scriptFile, error))
       throw std::runtime_error("cannot read script " + scriptFile + ": it is a folder");
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read script " + scriptFile + ": " + std::strerror(errno));
-    text = readAll(in);
+    text = readScript(in, scriptFile);
   }
   auto more = parseScript(text, scriptFile == "-" ? "standard input" : scriptFile);
   commands.insert(commands.end(), more.begin(), more.end());

@@ -41,6 +41,20 @@ Rect changed(const Picture* before, const Picture& now) {
 
 uint32_t key(Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
+// Why giflib failed: the system's cause when it could not write or close the file (a full disk
+// says so, not "Failed to close given file"), `systemError` being errno just after.
+std::string cause(int gifError, int systemError) {
+  if ((gifError == E_GIF_ERR_WRITE_FAILED || gifError == E_GIF_ERR_CLOSE_FAILED) && systemError)
+    return std::strerror(systemError);
+  return GifErrorString(gifError);
+}
+
+// A file that could not be written whole is no recording: it goes (not a device).
+void removeFile(const std::filesystem::path& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+}
+
 }  // namespace
 
 Recording::Recording(const std::filesystem::path& path) : path_(path) {
@@ -50,8 +64,10 @@ Recording::Recording(const std::filesystem::path& path) : path_(path) {
   int error = 0;
   gif_ = EGifOpenFileHandle(fd, &error);
   if (!gif_) {
+    const int systemError = errno;
     ::close(fd);
-    throw std::runtime_error("cannot write " + path.string() + ": " + GifErrorString(error));
+    removeFile(path);
+    throw std::runtime_error("cannot write " + path.string() + ": " + cause(error, systemError));
   }
   EGifSetGifVersion(gif_, true);
   if (EGifPutScreenDesc(gif_, W, H, 8, 0, nullptr) == GIF_ERROR) fail("the screen");
@@ -66,9 +82,20 @@ Recording::~Recording() {
 }
 
 void Recording::fail(const char* what) {
+  const int systemError = errno;
   const int error = gif_ ? gif_->Error : 0;
+  abandon();
   throw std::runtime_error("cannot write " + path_.string() + " (" + what +
-                           "): " + GifErrorString(error));
+                           "): " + cause(error, systemError));
+}
+
+void Recording::abandon() {
+  if (GifFileType* gif = std::exchange(gif_, nullptr)) {
+    int ignored = 0;
+    EGifCloseFile(gif, &ignored);
+  }
+  failed_ = true;
+  removeFile(path_);
 }
 
 void Recording::frame(const Picture& picture, uint64_t nowMs) {
@@ -95,8 +122,12 @@ void Recording::finish(uint64_t nowMs) {
   pending_.reset();
   int error = 0;
   GifFileType* gif = std::exchange(gif_, nullptr);
-  if (EGifCloseFile(gif, &error) == GIF_ERROR)
-    throw std::runtime_error("cannot write " + path_.string() + ": " + GifErrorString(error));
+  errno = 0;
+  if (EGifCloseFile(gif, &error) == GIF_ERROR) {
+    const int systemError = errno;
+    abandon();
+    throw std::runtime_error("cannot write " + path_.string() + ": " + cause(error, systemError));
+  }
 }
 
 void Recording::write(const Picture& picture, uint64_t shownUntilMs) {

@@ -23,17 +23,21 @@ class Recording {
   Recording& operator=(const Recording&) = delete;
 
   // The screen at platform time `nowMs` (ms): kept when it differs from the last frame.
-  // Throws std::runtime_error when the file cannot be written.
+  // Throws std::runtime_error naming the path and the cause when the file cannot be written;
+  // the file is gone then, and the recording failed().
   void frame(const Picture& picture, uint64_t nowMs);
-  // Writes the last frame (shown until `nowMs`) and closes the file. Throws on failure.
+  // Writes the last frame (shown until `nowMs`) and closes the file. Throws as frame() does.
   void finish(uint64_t nowMs);
+  bool failed() const { return failed_; }
 
   const std::filesystem::path& path() const { return path_; }
   int frames() const { return frames_; }
 
  private:
   void write(const Picture& picture, uint64_t shownMs);
-  void fail(const char* what);
+  [[noreturn]] void fail(const char* what);
+  // Closes the file without a word and removes it.
+  void abandon();
 
   std::filesystem::path path_;
   GifFileType* gif_ = nullptr;
@@ -41,6 +45,7 @@ class Recording {
   std::optional<Picture> pending_;  // the newest picture, its time not known yet
   uint64_t pendingAt_ = 0;
   int frames_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace phone::sim

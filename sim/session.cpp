@@ -3,8 +3,10 @@
 #include "display.h"
 #include "editor.h"
 #include "framework.h"
+#include "image/image.h"
 #include "input.h"
 #include "log.h"
+#include "memory.h"
 #include "platform.h"
 #include "trace.h"
 
@@ -40,22 +42,38 @@ Session::~Session() {
   if (traceOut_) platform_.trace().stream(nullptr);
 }
 
+template <class F>
+auto Session::guarded(F&& action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const ProgramFault& e) {
+    // The framework has unloaded the program already.
+    repeat_.stop();
+    fault_ = e.what();
+    if (setup_.onFault) setup_.onFault(*fault_);
+    if constexpr (!std::is_void_v<decltype(action())>) return {};
+  }
+}
+
 void Session::load(const std::filesystem::path& image, const std::filesystem::path& dir) {
   dir_ = dir;
   load_ = [this, image, dir] { harness_->load(image, dir); };
-  load_();
+  fault_.reset();
+  guarded(load_);
 }
 
 void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
   dir_ = dir;
   load_ = [this, open, dir] { harness_->load(open(), dir); };
-  load_();
+  fault_.reset();
+  guarded(load_);
 }
 
 // The phone switched off (every file of the run let go) and on again as set up.
 void Session::switchOn() {
   repeat_.stop();
   lastFrame_.reset();
+  fault_.reset();
   harness_.reset();
   harness_.emplace(platform_, setup_.phone);
   traceTo(traceOut_);
@@ -63,7 +81,7 @@ void Session::switchOn() {
 
 void Session::restart() {
   switchOn();
-  if (load_) load_();
+  if (load_) guarded(load_);
 }
 
 void Session::switchTo(const std::filesystem::path& image) {
@@ -85,7 +103,9 @@ std::filesystem::path Session::programPath(const std::filesystem::path& image,
   return Harness::programPath(image, dir);
 }
 
-void Session::press(uint8_t code) { harness_->press(code); }
+void Session::press(uint8_t code) {
+  guarded([&] { harness_->press(code); });
+}
 
 void Session::keyDown(uint8_t code, uint64_t nowMs) {
   const KeyRow* key = phoneKeyOfCode(code);
@@ -95,7 +115,9 @@ void Session::keyDown(uint8_t code, uint64_t nowMs) {
 
 void Session::keyUp(uint8_t code) { repeat_.up(code); }
 
-void Session::send(uint32_t event) { harness_->send(event); }
+void Session::send(uint32_t event) {
+  guarded([&] { harness_->send(event); });
+}
 
 bool Session::editorOpen() const { return platform().editor().isOpen(); }
 
@@ -107,8 +129,13 @@ EditorState Session::editor() const {
 bool Session::type(std::u16string_view text) { return platform().editor().type(text); }
 bool Session::insert(std::u16string_view text) { return platform().editor().insert(text); }
 bool Session::moveCursor(size_t position) { return platform().editor().moveCursor(position); }
-bool Session::confirm() { return platform().editor().ok(); }
-bool Session::leave() { return platform().editor().back(); }
+// Confirming or leaving the editor answers the program: it runs.
+bool Session::confirm() {
+  return guarded([&] { return platform().editor().ok(); });
+}
+bool Session::leave() {
+  return guarded([&] { return platform().editor().back(); });
+}
 
 bool Session::edit(EditAction action) {
   Editor& e = platform().editor();
@@ -119,14 +146,16 @@ bool Session::edit(EditAction action) {
     case EditAction::Right: return e.right();
     case EditAction::Home: return e.home();
     case EditAction::End: return e.end();
-    case EditAction::Confirm: return e.ok();
-    case EditAction::Back: return e.back();
+    case EditAction::Confirm: return confirm();
+    case EditAction::Back: return leave();
     case EditAction::None: case EditAction::Paste: break;  // pasting is the front-end's insert()
   }
   return false;
 }
 
-void Session::advance(uint32_t ms) { harness_->advance(ms); }
+void Session::advance(uint32_t ms) {
+  guarded([&] { harness_->advance(ms); });
+}
 
 uint64_t Session::now() const { return platform().clock().now(); }
 
@@ -182,7 +211,8 @@ void Session::traceTo(std::ostream* out) {
 
 const std::vector<std::string>& Session::end() {
   repeat_.stop();
-  return harness_->end();
+  guarded([&] { harness_->end(); });
+  return platform().memory().violations();
 }
 
 Image* Session::image() const { return platform().framework().image(); }

@@ -75,6 +75,9 @@ class Session {
     Harness::Setup phone;  // language, time of day, clock, trace, echo, durability
     std::filesystem::path font = Unifont::kDefaultPath;  // the character editor's glyphs
     RepeatTiming repeat{};
+    // Told the line of a fault that ends the program, as it happens (the window's command
+    // writes it on standard error); fault() keeps it.
+    std::function<void(const std::string& line)> onFault;
   };
 
   // Switches the phone on (every earlier program is gone) and sets it up.
@@ -86,6 +89,11 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // ---- the program ----
+  // A fault of the program (ProgramFault: a CPU fault, a call that does not return, calls
+  // nested too deep, events that never stop) ends its run wherever it happens, start-up
+  // included: the program is gone as if the phone had stopped it, running() is false and
+  // fault() says why, until restart() or the next load.
+  //
   // Loads the image and starts the program, with its program file in `dir`. Throws
   // std::runtime_error with the cause when the image cannot be loaded.
   void load(const std::filesystem::path& image, const std::filesystem::path& dir);
@@ -100,6 +108,8 @@ class Session {
   // the program that ran before is then started again.
   void switchTo(const std::filesystem::path& image);
   bool running() const;
+  // The line of the fault that ended the program's run, if one did.
+  const std::optional<std::string>& fault() const { return fault_; }
   // The path the program gets for its own file: "<dir>/<image name>.elf".
   static std::filesystem::path programPath(const std::filesystem::path& image,
                                            const std::filesystem::path& dir);
@@ -160,10 +170,14 @@ class Session {
 
  private:
   void switchOn();
+  // Runs an action on the program; a fault of the program ends the run (see fault()).
+  template <class F>
+  auto guarded(F&& action) -> decltype(action());
 
   Platform& platform_;
   Setup setup_;
   std::optional<Harness> harness_;
+  std::optional<std::string> fault_;
   std::function<void()> load_;  // loads the image again, for restart()
   std::filesystem::path dir_;    // the program file's folder
   std::ostream* traceOut_ = nullptr;

@@ -415,12 +415,15 @@ uint32_t Files::write(const void* data, uint64_t bytes, FILE_HANDLE_T handle, ui
   if (!file) return 1;
   if (injected) failWrite(*file, fileOpName(FileOp::Write), kInjected);
   if (!file->writing || (!data && bytes)) failWrite(*file, fileOpName(FileOp::Write), EBADF);
+  if (bytes > kMaxWrittenBytes - std::min(file->written, kMaxWrittenBytes))
+    failWrite(*file, fileOpName(FileOp::Write), EFBIG);
   if (file->error) return 1;
   auto* in = static_cast<const uint8_t*>(data);
   const auto [moved, error] =
       moveAll(bytes, [&](uint64_t at) { return ::write(file->fd, in + at, bytes - at); });
   // A write that moves nothing without an error has found the disk full.
   if (moved != bytes) failWrite(*file, fileOpName(FileOp::Write), error ? error : ENOSPC);
+  file->written += moved;
   done = uint32_t(moved);
   return moved == bytes ? 0 : 1;
 }

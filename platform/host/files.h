@@ -52,6 +52,11 @@ ReplaceCalls hostReplaceCalls();
 
 class Files {
  public:
+  // The most a file written by a program may hold: a phone's file system is small, and no
+  // program reads back more than its memory (kProgramMemoryBytes). A write past it fails as
+  // one to a full disk would.
+  static constexpr uint64_t kMaxWrittenBytes = 16u << 20;
+
   Files(DebugLog& log, ReplaceCalls calls);
   ~Files();
   Files(const Files&) = delete;
@@ -97,6 +102,7 @@ class Files {
     int fd = -1;
     bool writing = false;
     int error = 0;            // the first failure of a write session (errno), 0 while sound
+    uint64_t written = 0;     // bytes written so far
     std::string failedStep;   // and the step that failed
     std::string path, target, temp;
   };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <stdexcept>
+#include <utility>
 
 #include "clock.h"
 #include "editor.h"
@@ -22,6 +23,13 @@ constexpr REG_ID_T kRegId = 0x52470001;
 constexpr uint32_t kMaxHandlers = 1024;
 // The event context is a handle the program only passes back: a few bytes of its memory.
 constexpr uint32_t kEventStackSize = 4;
+// A phone's event queue is small: the events a program adds, with those waiting, are at most
+// this many; adding to a full queue fails.
+constexpr size_t kQueueSize = 32;
+// Events dispatched one after another with no key, tick or other input from outside: a
+// program still adding events after so many keeps feeding itself, and is stopped. A key of
+// the programs here dispatches at most three.
+constexpr uint32_t kMaxEventsInARow = 1000;
 
 std::string hex(uint32_t value) {
   char text[16];
@@ -61,8 +69,9 @@ struct Framework::State {
   std::vector<Timer> timers;
   uint64_t timerOrder = 0;
 
-  int depth = 0;
+  int depth = 0;  // calls into the program in progress, nested ones included
   bool unloadPending = false;
+  bool queueFullNoted = false;
 };
 
 Framework::Framework(ImageSlot& slot, Memory& memory, Files& files, Editor& editor, Clock& clock,
@@ -81,13 +90,21 @@ Framework::~Framework() { reset(); }
 // A call from the platform into the program. When the outermost one returns, events the
 // program added are queued, blocks it still holds are violations and a requested unload
 // happens (the image's code is no longer on the stack).
+//
+// A fault of the program ends its run: the image is unloaded at once, as the phone would end
+// the program, and the fault goes on to whoever drives the run.
 template <class F>
 auto Framework::topLevel(CallName what, F&& f) {
   bool outer = s_->depth == 0;
   if (outer) memory_.beginCall(what);
-  ++s_->depth;
-  auto result = f();
-  --s_->depth;
+  auto result = [&] {
+    try {
+      return inProgram(f);
+    } catch (const ProgramFault&) {
+      if (outer) unloadNow();
+      throw;
+    }
+  }();
   if (outer) {
     s_->queue.insert(s_->queue.begin(), s_->added.begin(), s_->added.end());
     s_->added.clear();
@@ -97,6 +114,33 @@ auto Framework::topLevel(CallName what, F&& f) {
     if (s_->unloadPending) unloadNow();
   }
   return result;
+}
+
+// Counts a call into the program while it runs; one nested too deep is not made.
+template <class F>
+auto Framework::inProgram(F&& f) {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+  } depth(s_->depth);
+  return f();
+}
+
+uint32_t Framework::handlerBack(Address routine, Address app) {
+  checkNesting(routine);
+  return inProgram([&] { return image()->callHandler(routine, s_->eventStack, app); });
+}
+
+uint32_t Framework::stateRoutineBack(Address routine, Address app, uint32_t kind) {
+  checkNesting(routine);
+  return inProgram([&] { return image()->callStateRoutine(routine, s_->eventStack, app, kind); });
+}
+
+void Framework::checkNesting(Address routine) {
+  if (s_->depth < kMaxNestedCalls) return;
+  throw ProgramFault(image()->path().filename().string() + ": calls into the program nest more than " +
+                     std::to_string(kMaxNestedCalls) + " deep (at " + image()->routineAt(routine) + ")");
 }
 
 Layout Framework::layout() { return Layout(*slot_.image()); }
@@ -210,7 +254,14 @@ void Framework::deliver(const Event& event) {
 }
 
 void Framework::drain() {
-  while (running() && !s_->queue.empty() && s_->depth == 0) {
+  for (uint32_t inARow = 1; running() && !s_->queue.empty() && s_->depth == 0; ++inARow) {
+    if (inARow > kMaxEventsInARow) {
+      const std::string name = image()->path().filename().string();
+      unloadNow();
+      throw ProgramFault(name + ": the program keeps adding events to itself: " +
+                         std::to_string(kMaxEventsInARow) +
+                         " in a row with no key, tick or other input between them");
+    }
     deliver(s_->queue.front());
     s_->queue.pop_front();
     // A program that names no dispatcher gets the platform's own.
@@ -370,8 +421,7 @@ uint32_t Framework::start(Address app, uint32_t startState, Address table, Addre
   s_->exitFn = exitFn;
   s_->started = true;
   s_->state = startState;
-  if (entry->enter)
-    image()->callStateRoutine(entry->enter, s_->eventStack, app, ENTER_STATE_ENTER);
+  if (entry->enter) stateRoutineBack(entry->enter, app, ENTER_STATE_ENTER);
   return 0;
 }
 
@@ -388,7 +438,7 @@ uint32_t Framework::dispatch(Address app) {
       const HandlerEntry h = handler(entry->handlers, i);
       if (h.code == EV_CODE_END) return;
       if (uint32_t(h.code) != code || !h.handler) continue;
-      image()->callHandler(h.handler, s_->eventStack, app);
+      handlerBack(h.handler, app);
       if (s_->consumed || !running() || s_->state != state) return;
     }
     log_.platform("the handler list of state " + std::to_string(state) + " has no end");
@@ -407,10 +457,9 @@ uint32_t Framework::changeState(uint32_t newState, Address app) {
     return 1;
   }
   const auto from = findState(s_->state);
-  if (from && from->exit)
-    image()->callStateRoutine(from->exit, s_->eventStack, app, EXIT_STATE_EXIT);
+  if (from && from->exit) stateRoutineBack(from->exit, app, EXIT_STATE_EXIT);
   s_->state = newState;
-  if (to->enter) image()->callStateRoutine(to->enter, s_->eventStack, app, ENTER_STATE_ENTER);
+  if (to->enter) stateRoutineBack(to->enter, app, ENTER_STATE_ENTER);
   return 0;
 }
 
@@ -435,6 +484,12 @@ void Framework::consume() { s_->consumed = true; }
 
 uint32_t Framework::addEvent(uint32_t code) {
   if (!running()) return 1;
+  if (s_->queue.size() + s_->added.size() >= kQueueSize) {
+    if (!std::exchange(s_->queueFullNoted, true))
+      log_.platform("the event queue is full (" + std::to_string(kQueueSize) +
+                    " events): events the program adds now are refused");
+    return 1;
+  }
   s_->added.push_back(event(code));
   return 0;
 }

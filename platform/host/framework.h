@@ -156,6 +156,13 @@ class Framework {
 
   template <class F>
   auto topLevel(CallName what, F&& f);
+  template <class F>
+  auto inProgram(F&& f);
+  // A call back into the program from inside a platform call: a handler, or a state routine
+  // of `kind`. Throws ProgramFault when calls nest too deep.
+  uint32_t handlerBack(Address routine, Address app);
+  uint32_t stateRoutineBack(Address routine, Address app, uint32_t kind);
+  void checkNesting(Address routine);
   Layout layout();
   Address allocateRecord(uint32_t size);
   void drain();

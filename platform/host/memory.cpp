@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "log.h"
 
 namespace phone {
 
@@ -54,8 +57,14 @@ void Memory::fillUncleared(std::span<uint8_t> bytes) {
 Address Memory::alloc(uint32_t size) {
   if (fault_.fails()) return 0;
   const uint32_t bytes = size ? size : 1;
-  const ImageSlot::Lease lease = slot_.lend(bytes);
-  if (!lease.at) return 0;
+  const ImageSlot::Lease lease = bytes <= kProgramMemoryBytes ? slot_.lend(bytes) : ImageSlot::Lease{};
+  if (!lease.at) {
+    if (!std::exchange(noRoomNoted_, true))
+      log_.platform("suAllocMem: no room for a block of " + std::to_string(size) +
+                    " bytes (a program has " + std::to_string(kProgramMemoryBytes >> 20) +
+                    " MB in all)");
+    return 0;
+  }
   fillUncleared(slot_.bytes(lease.at, bytes));
   blocks_.push_back({lease, fault_.count(), size, callName()});
   return lease.at;
@@ -110,6 +119,7 @@ void Memory::releaseAll() {
   for (const Block& block : blocks_) slot_.takeBack(block.lease);
   blocks_.clear();
   forgetCalls();
+  noRoomNoted_ = false;  // the program is gone: the next one is told again
 }
 
 void Memory::reset() {

@@ -24,16 +24,20 @@ struct CallName {
   bool operator==(const CallName&) const = default;
 };
 
+class DebugLog;
+
 class Memory {
  public:
-  // Blocks are lent by `slot`: the loaded image's memory.
-  explicit Memory(ImageSlot& slot) : slot_(slot) {}
+  // Blocks are lent by `slot`: the loaded image's memory. A block that cannot be served for
+  // lack of room is said on `log`, once a run.
+  Memory(ImageSlot& slot, DebugLog& log) : slot_(slot), log_(log) {}
   ~Memory();
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
   // suAllocMem: a fresh block (size 0 gives a valid unique block), or 0 when allocation is
-  // made to fail. New blocks are filled with 0xA5, as a phone's memory is not cleared.
+  // made to fail or there is no room (no block is larger than a program's whole memory,
+  // kProgramMemoryBytes). New blocks are filled with 0xA5, as a phone's memory is not cleared.
   Address alloc(uint32_t size);
   // The common case of alloc, inline for the list editor's block a character: a spare block
   // of host memory, with room for its record. Calls nothing; 0 when it is not that case, and
@@ -119,6 +123,8 @@ class Memory {
   static void store16(uint8_t* p, Bytes16 v) { __builtin_memcpy(p, &v, sizeof v); }
 
   ImageSlot& slot_;
+  DebugLog& log_;
+  bool noRoomNoted_ = false;
   // Live blocks in the order they were taken: programs mostly give back the latest first, so
   // the search for a block starts at the end.
   std::vector<Block> blocks_;

@@ -139,7 +139,13 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
   const bool written = std::fwrite(bytes.data(), 1, size, file) == size;
   const int writeErrno = errno;
   const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw writeError(path, std::strerror(written ? errno : writeErrno));
+  if (!written || !closed) {
+    const int error = written ? errno : writeErrno;
+    // A picture not written whole is none: nothing is left of it (a device is left alone).
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    throw writeError(path, std::strerror(error));
+  }
 }
 
 #if !PHONE_HAS_LIBPNG

@@ -42,7 +42,7 @@ Platform::Platform()
       ahi_(std::make_unique<Ahi>(*display_)),
       files_(std::make_unique<Files>(*log_, hostReplaceCalls())),
       slot_(std::make_unique<ImageSlot>()),
-      memory_(std::make_unique<Memory>(*slot_)),
+      memory_(std::make_unique<Memory>(*slot_, *log_)),
       // The user's answer in the character editor goes to the program as an event.
       editor_(std::make_unique<Editor>([this](uint32_t code) { framework_->sendEvent(code); })),
       // A phone image's platform calls reach the C entry points through the bridge.

@@ -3,10 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
-#include <cstring>
-
+#include "files.h"
+#include "memory.h"
 #include "pemblo_session.h"
 
 using namespace pemblo_test;
@@ -318,6 +319,35 @@ TEST(Store, AChangeToARecordTheFileNoLongerHoldsIsRefused) {
   p.setList(join({"R1", "R2", "R3"}));
   p.addLine(u"X");
   EXPECT_EQ(p.list(), join({"R1", "R2", "R3", "X"}));
+}
+
+// A change reads the whole file first; when it cannot (a read that fails, a file whose size
+// changed while it was read, no memory to hold it) the change is abandoned and says so, as
+// every refused change does, and the list shows what is on disk.
+TEST(Store, AChangeThatCannotReadTheWholeFileSaysWhy) {
+  const std::string list = join({"R1", "R2"});
+  const struct {
+    const char* what;
+    std::function<void(Pemblo&)> arm;  // just before the change reads the file
+  } cases[] = {
+      {"the read fails", [](Pemblo& p) { p.platform().files().fault(phone::FileOp::Read).failAt(1); }},
+      {"the size changed while it was read",
+       [](Pemblo& p) { p.platform().files().fault(phone::FileOp::Size).failAt(2); }},
+      {"no memory for it", [](Pemblo& p) { p.platform().memory().fault().failAt(1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pemblo p(list);
+    p.choose(kAddLine);
+    p.type(u"X");
+    c.arm(p);
+    const size_t lines = p.debugLines().size();
+    p.ok();
+    EXPECT_EQ(p.list(), list);
+    EXPECT_EQ(p.len(), 2);
+    EXPECT_THAT(p.debugSince(lines),
+                testing::Contains("BlackList.txt not changed: the file could not be read whole"));
+  }
 }
 
 TEST(Store, ARefusedAppendSaysWhy) {

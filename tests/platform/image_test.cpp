@@ -99,7 +99,7 @@ struct Firmware {
   DebugLog log;
   Clock clock;
   Files files{log, hostReplaceCalls()};
-  Memory memory{slot};
+  Memory memory{slot, log};
   Framework* fw = nullptr;
   Editor editor{[this](uint32_t code) { fw->sendEvent(code); }};
   Framework framework{slot, memory, files, editor, clock, log, noPhoneCalls};
@@ -192,6 +192,114 @@ TEST(PhoneLayout, TheFrameworkRunsAProgramInBigEndianMemory) {
   fw.pressKey(KEY_SOFT_LEFT);  // answered with a character beyond Latin-1
   EXPECT_THAT(calls, ElementsAre("enter 0", "grant", "key 61 code 8244", "key 14 code 8244",
                                  "data 1046 122 0"));
+}
+
+// A program of one state (2) laid out as above, with routines the test gives: the state's enter
+// routine, a key handler and a handler of the program's own event kOwn.
+struct OneStateProgram {
+  static constexpr Address kEnter = 0x300, kOnKey = 0x304, kOnOwn = 0x308, kStart = 0x310;
+  static constexpr uint32_t kOwn = 0x7001;
+
+  Firmware f;
+  std::unique_ptr<BigEndianImage> image = std::make_unique<BigEndianImage>();
+  BigEndianImage& im = *image;
+  Framework& fw = f.framework;
+  Address app = 0;
+
+  OneStateProgram() {
+    const Address list = im.allocate(24), table = im.allocate(16);
+    im.put32(list, EV_KEY_PRESS);
+    im.put32(list + 4, kOnKey);
+    im.put32(list + 8, kOwn);
+    im.put32(list + 12, kOnOwn);
+    im.put32(list + 16, uint32_t(EV_CODE_END));
+    im.bytes(table, 1)[0] = 2;
+    im.put32(table + 4, kEnter);
+    im.put32(table + 12, list);
+    im.routines[BigEndianImage::kLib] = [this, table](Address, Address, uint32_t code) {
+      const uint32_t codes[] = {code};
+      fw.registerApp(codes, table, 1, kStart);
+      return fw.requestStart(code);
+    };
+    im.routines[kStart] = [this, table](Address, Address, uint32_t) {
+      app = fw.initAppData(BigEndianImage::kPlatformDispatch, 80, 0x52470001);
+      return fw.start(app, 2, table, 0, "fake");
+    };
+    im.routines[BigEndianImage::kPlatformDispatch] = [this](Address, Address a, uint32_t) {
+      return fw.dispatch(a);
+    };
+    for (const Address routine : {kEnter, kOnKey, kOnOwn})
+      im.routines[routine] = [](Address, Address, uint32_t) { return 0u; };
+  }
+  void load() { fw.load(std::move(image), "/x/a.elf"); }
+  // The line of the fault `action` ends the program with, or "no fault".
+  template <class F>
+  std::string faultOf(F&& action) {
+    try {
+      action();
+    } catch (const ProgramFault& e) {
+      return e.what();
+    }
+    return "no fault";
+  }
+};
+
+// A phone's event queue is small: what a program adds beyond it is refused as the call's
+// failure, said once; the events it holds are delivered.
+TEST(ProgramLimits, AddingToAFullEventQueueFails) {
+  OneStateProgram p;
+  int accepted = 0, refused = 0, delivered = 0;
+  p.im.routines[p.kOnKey] = [&](Address, Address, uint32_t) {
+    for (int i = 0; i < 40; ++i) (p.fw.addEvent(p.kOwn) == 0 ? accepted : refused)++;
+    return 0u;
+  };
+  p.im.routines[p.kOnOwn] = [&](Address, Address, uint32_t) {
+    ++delivered;
+    return 0u;
+  };
+  p.load();
+  p.fw.pressKey(KEY_SELECT);
+  p.fw.pressKey(KEY_SELECT);
+  EXPECT_EQ(accepted, 64);
+  EXPECT_EQ(refused, 16);
+  EXPECT_EQ(delivered, 64);
+  EXPECT_TRUE(p.fw.running());
+  EXPECT_THAT(p.f.log.lines(), ElementsAre("platform: the event queue is full (32 events): events the "
+                                           "program adds now are refused"));
+}
+
+// A program that keeps feeding itself events never lets the queue empty: it is stopped after
+// as many in a row, and the run ends with one line.
+TEST(ProgramLimits, AProgramThatKeepsAddingEventsToItselfIsStopped) {
+  OneStateProgram p;
+  int delivered = 0;
+  p.im.routines[p.kOnOwn] = p.im.routines[p.kOnKey] = [&](Address, Address, uint32_t) {
+    ++delivered;
+    p.fw.addEvent(p.kOwn);
+    p.fw.addEvent(p.kOwn);
+    return 0u;
+  };
+  p.load();
+  EXPECT_EQ(p.faultOf([&] { p.fw.pressKey(KEY_SELECT); }),
+            "fake.elf: the program keeps adding events to itself: 1000 in a row with no key, tick "
+            "or other input between them");
+  EXPECT_EQ(delivered, 1000);
+  EXPECT_EQ(p.fw.status(), ProgramStatus::Unloaded) << "the program is gone";
+}
+
+// An enter routine that changes to its own state runs again inside itself: the calls stop
+// before they nest deeper than kMaxNestedCalls, with the routine named.
+TEST(ProgramLimits, CallsIntoTheProgramNestNoDeeperThanTheLimit) {
+  OneStateProgram p;
+  int entered = 0;
+  p.im.routines[p.kEnter] = [&](Address, Address app, uint32_t) {
+    ++entered;
+    return p.fw.changeState(2, app);
+  };
+  EXPECT_EQ(p.faultOf([&] { p.load(); }),
+            "fake.elf: calls into the program nest more than 16 deep (at 0x300)");
+  EXPECT_EQ(entered, kMaxNestedCalls - 1) << "start-up is the outermost call";
+  EXPECT_EQ(p.fw.status(), ProgramStatus::Unloaded);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/slot.h"
+#include "log.h"
 #include "memory.h"
 
 namespace phone::testing {
@@ -119,7 +120,8 @@ TEST(ImageSlot, ABlockOfAnImageThatWentIsNotTakenBack) {
 // byte, and every block, fresh or reused, comes filled with 0xA5 as a phone's memory.
 TEST(Memory, BlocksOfTheHostHeapAreUnclearedAndNeverShared) {
   ImageSlot slot(ImageSlot::Reuse::SmallBlocks);
-  Memory memory(slot);
+  DebugLog log;
+  Memory memory(slot, log);
   std::mt19937 random(7);
   std::map<Address, std::pair<uint32_t, uint8_t>> live;  // size, tag
   for (int step = 0; step < 2000; ++step) {
@@ -163,7 +165,8 @@ TEST(Memory, ABlockStillHeldNamesItsCalls) {
   };
   for (const Case& c : cases) {
     ImageSlot slot;
-    Memory memory(slot);
+    DebugLog log;
+    Memory memory(slot, log);
     memory.beginCall(c.taken);
     const Address block = memory.alloc(16);
     memory.checkAfter(c.after);
@@ -177,7 +180,8 @@ TEST(Memory, ABlockStillHeldNamesItsCalls) {
 // reported already; after a reset the numbering starts again and so does reporting.
 TEST(Memory, EachBlockStillHeldIsReportedOnce) {
   ImageSlot slot;
-  Memory memory(slot);
+  DebugLog log;
+  Memory memory(slot, log);
   const CallName first{"event", CallName::Number::Hex, 1}, second{"event", CallName::Number::Hex, 2};
   memory.beginCall(first);
   const Address a = memory.alloc(4);

@@ -217,6 +217,65 @@ TEST_F(Bridge, ABadAddressFromTheProgramIsAFaultNotACrash) {
   }
 }
 
+// Every kind that writes into the image refuses its code (and constants) as the CPU's own
+// store would: one line naming the call and the place, and not a byte of the code changed.
+TEST_F(Bridge, EachKindThatWritesRefusesTheImagesCode) {
+  const uint32_t ctx = DAL_GetDeviceContext(0);
+  const uint32_t code = uint32_t(image->find("Lib"));
+  const std::vector<uint8_t> before(image->bytes(code, 64).begin(), image->bytes(code, 64).end());
+  const size_t blocks = s.platform().memory().liveBlocks();
+  const struct {
+    const char* call;
+    std::function<void()> make;
+    unsigned bytes;
+  } cases[] = {
+      {"AhiDispSurfGet", [&] { call("AhiDispSurfGet", {ctx, code}); }, 4},  // 32-bit out
+      {"APP_UtilUISDialogDelete", [&] { call("APP_UtilUISDialogDelete", {code}); }, 4},
+      {"suAllocMem", [&] { call("suAllocMem", {16, code}); }, 4},  // and no block is taken
+      {"u_ltou", [&] { call("u_ltou", {1234, code}); }, 10},  // 16-bit text written back
+      {"u_strcpy", [&] { call("u_strcpy", {code, text16(u"ab")}); }, 6},
+      {"u_atou", [&] { call("u_atou", {bytes("ab"), code}); }, 6},
+      {"u_utoa", [&] { call("u_utoa", {text16(u"ab"), code}); }, 3},  // bytes in place
+      {"DL_ClkGetTime", [&] { call("DL_ClkGetTime", {code}); }, sizeof(CLK_TIME_T)},
+      {"DRM_GetCurrentLanguage", [&] { call("DRM_GetCurrentLanguage", {code}); }, LANG_CODE_SIZE},
+      {"DL_FsReadFile", [&] { call("DL_FsReadFile", {code, 4, 2, 1, words({0})}); }, 8},
+  };
+  for (const auto& c : cases) {
+    std::string what = "no fault";
+    try {
+      c.make();
+    } catch (const ImageFault& e) {
+      what = e.what();
+    }
+    char want[96];
+    std::snprintf(want, sizeof want, "bridge.elf: write into the image's code of %u bytes at 0x%08X by %s in via_%s",
+                  c.bytes, code, c.call, c.call);
+    EXPECT_THAT(what, HasSubstr(want)) << c.call;
+  }
+  EXPECT_EQ(std::vector<uint8_t>(image->bytes(code, 64).begin(), image->bytes(code, 64).end()), before);
+  EXPECT_EQ(s.platform().memory().liveBlocks(), blocks);
+}
+
+// A size that cannot be served, sizes that wrap round included, gets no block but the error
+// code, and the platform says once why.
+TEST_F(Bridge, SuAllocMemGivesNoBlockOfASizeItCannotServe) {
+  s.platform().log().clear();
+  const uint32_t error = words({0});
+  for (const uint32_t size : {0xFFFFFFFFu, 0xFFFFFFF9u, 0x80000000u, kProgramMemoryBytes + 1,
+                              kProgramMemoryBytes - 8}) {
+    layout().write32(error, 0);
+    EXPECT_EQ(call("suAllocMem", {size, error}), 0u) << size;
+    EXPECT_EQ(layout().read32(error), 1u) << size;
+  }
+  EXPECT_THAT(s.debugLines(),
+              ElementsAre("platform: suAllocMem: no room for a block of 4294967295 bytes (a program "
+                          "has 4 MB in all)"));
+  const uint32_t block = call("suAllocMem", {64u << 10, error});
+  EXPECT_NE(block, 0u);
+  EXPECT_EQ(layout().read32(error), 0u);
+  s.platform().memory().free(block);
+}
+
 // Each kind of argument that reads the image's memory, at address 0, at an address the image
 // does not have, and running past the end of its memory: 0 is handed to the call as null (or
 // refused where the call takes no null), the others are refused naming the first field that

@@ -86,7 +86,7 @@ TEST_F(LoaderImage, AFaultStopsTheRunNamingTheRoutineAndAddress) {
       {"write_code", "write into the image's code of 4 bytes at 0x00010000 in write_code"},
       {"undefined", "undefined instruction in undefined"},
       {"jump_null", "jump to unmapped memory of 4 bytes at 0x00000000"},
-      {"recurse", "unmapped write"},
+      {"recurse", "stack overflow: unmapped write"},
   };
   for (const auto& c : cases) {
     const std::string message = faultOf(c.routine);
@@ -98,14 +98,26 @@ TEST_F(LoaderImage, AFaultStopsTheRunNamingTheRoutineAndAddress) {
   EXPECT_EQ(call("call_other", {1}), 3u) << "the image runs again after a fault";
 }
 
+// Counted in instructions (a platform call as kCallCost of them): the same run stops at the
+// same place every time, and the next call has a budget of its own.
+TEST_F(LoaderImage, ACallThatDoesNotReturnWithinItsBudgetIsStopped) {
+  image.setInstructionBudget(100'000);
+  EXPECT_EQ(faultOf("spin"),
+            "loader.elf: spin did not return after 100000 instructions (stopped in spin)");
+  const std::string calls = faultOf("spin_calls");
+  EXPECT_THAT(calls, HasSubstr("loader.elf: spin_calls did not return after 100000 instructions"));
+  EXPECT_EQ(faultOf("spin_calls"), calls);
+  EXPECT_EQ(call("call_other", {1}), 3u) << "the image runs again after a fault";
+}
+
 TEST_F(LoaderImage, HeapBlocksAreReusedAfterRelease) {
   const Address a = image.allocate(10), b = image.allocate(1);
   EXPECT_EQ(b - a, 16u) << "8-byte granules";
   image.release(a);
   EXPECT_EQ(image.allocate(16), a);
-  EXPECT_EQ(image.allocate(PhoneImage::kHeapSize), 0u) << "no room";
+  EXPECT_EQ(image.allocate(kProgramMemoryBytes), 0u) << "no room";
   EXPECT_THROW(image.bytes(0, 4), std::out_of_range);
-  EXPECT_THROW(image.bytes(a, PhoneImage::kHeapSize * 2), std::out_of_range);
+  EXPECT_THROW(image.bytes(a, kProgramMemoryBytes), std::out_of_range);
 }
 
 TEST(PhoneImageLoad, AnUnknownCallOrRelocationIsRefusedByName) {
@@ -148,12 +160,22 @@ size_t sectionHeader(const std::vector<uint8_t>& b, const std::string& name) {
   }
   throw std::runtime_error("no section " + name);
 }
+uint32_t sectionIndex(const std::vector<uint8_t>& b, const std::string& name) {
+  return uint32_t((sectionHeader(b, name) - get32(b, 32)) / 40);
+}
+// The file offset of the symbol table's header.
+size_t symbolTableHeader(const std::vector<uint8_t>& b) { return sectionHeader(b, ".symtab"); }
 // The file offset of the first relocation of .rel.text.
 size_t firstRelocation(const std::vector<uint8_t>& b) { return get32(b, sectionHeader(b, ".rel.text") + 16); }
 
+ElfLayout load(const std::vector<uint8_t>& file) {
+  return loadArmElf(file, "bad.elf", PhoneImage::kImageBase, PhoneImage::kSectionRoom,
+                    [](size_t i) { return uint32_t(0x8000 + 8 * i); });
+}
+
 std::string loadError(const std::vector<uint8_t>& file) {
   try {
-    loadArmElf(file, "bad.elf", PhoneImage::kImageBase, [](size_t i) { return uint32_t(0x8000 + 8 * i); });
+    load(file);
   } catch (const std::runtime_error& e) {
     return e.what();
   }
@@ -186,6 +208,23 @@ TEST(ElfLoader, RefusesAMalformedFileNamingWhatAndWhere) {
        "relocation at .text+0x10000 lies outside its section"},
       {"alignment", [](auto& b) { put32(b, sectionHeader(b, ".data") + 32, 12); },
        "section .data: alignment 12 is not a power of two"},
+      // Tables that are no section, or have no contents in the file.
+      {"section names in section 0", [](auto& b) { put16(b, 50, 0); },
+       "the section name table: section index 0 is out of range"},
+      {"section names in .bss", [](auto& b) { put16(b, 50, sectionIndex(b, ".bss")); },
+       "the section name table: section " /* N */},
+      {"symbol names in section 0", [](auto& b) { put32(b, symbolTableHeader(b) + 24, 0); },
+       "the symbol table's name table: section index 0 is out of range"},
+      {"symbol names in .bss",
+       [](auto& b) { put32(b, symbolTableHeader(b) + 24, sectionIndex(b, ".bss")); },
+       "has no contents in the file"},
+      // Memory the program cannot have: nothing is allocated for it, nothing wraps.
+      {".bss that wraps 32 bits", [](auto& b) { put32(b, sectionHeader(b, ".bss") + 20, 0xFF700000); },
+       "section .bss (0xFF700000 bytes) does not fit: an image's sections take at most 2752 KB"},
+      {"2 GB of .bss", [](auto& b) { put32(b, sectionHeader(b, ".bss") + 20, 0x80000000); },
+       "section .bss (0x80000000 bytes) does not fit"},
+      {"alignment of 2 GB", [](auto& b) { put32(b, sectionHeader(b, ".data") + 32, 0x80000000); },
+       "section .data (0x"},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> file = good;
@@ -194,6 +233,42 @@ TEST(ElfLoader, RefusesAMalformedFileNamingWhatAndWhere) {
     EXPECT_THAT(message, HasSubstr(c.message)) << c.what;
     EXPECT_THAT(message, ::testing::StartsWith("bad.elf: ")) << c.what;
   }
+}
+
+// Section 0 is no section: whatever its header says, nothing of the file is taken for it
+// (once it was loaded from past the file's end, host memory and all).
+TEST(ElfLoader, SectionZeroIsNeverUsed) {
+  const std::vector<uint8_t> good = bytesOf(fixture("loader"));
+  const ElfLayout want = load(good);
+  const size_t zero = get32(good, 32);
+  for (const uint32_t type : {1u /* PROGBITS */, 2u /* SYMTAB */, 8u /* NOBITS */, 9u /* REL */}) {
+    std::vector<uint8_t> file = good;
+    put32(file, zero + 4, type);
+    put32(file, zero + 8, 3);  // allocated and writable
+    put32(file, zero + 16, uint32_t(file.size() - 4));
+    put32(file, zero + 20, 0x4000);
+    const ElfLayout got = load(file);
+    EXPECT_EQ(got.bytes, want.bytes) << "type " << type;
+    EXPECT_EQ(got.symbols, want.symbols) << "type " << type;
+  }
+}
+
+TEST(PhoneImageLoad, AnImageFileLargerThanAnyImageIsRefusedUnread) {
+  Session session{SessionOptions{.load = false}};
+  std::vector<uint8_t> file = bytesOf(fixture("loader"));
+  file.resize(PhoneImage::kMaxFileBytes + 1);
+  const fs::path big = session.dir() / "big.elf";
+  std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  try {
+    PhoneImage image(big, &calls::phoneCall);
+    FAIL() << "loaded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "big.elf: the file is larger than 16 MB, the most an image file may be");
+  }
+  // The same bytes but for the end load.
+  file.resize(PhoneImage::kMaxFileBytes);
+  std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  EXPECT_NO_THROW(PhoneImage(big, &calls::phoneCall));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The `phone` command as a user runs it: options, scripts, screenshots, exit statuses.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +311,77 @@ TEST_F(CommandTest, AFaultInAPhoneImageStopsTheRunWithOneLine) {
   EXPECT_EQ(r.status, 1);
   expectOneLine(r, "fault.elf: unmapped read of 4 bytes at 0x00000000 in Lib");
 }
+
+// The hostile programs (tests/hostile): each ends by itself, within seconds, with the line that
+// says what it did and its exit status; a platform note may come before the line.
+TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
+  const struct {
+    const char* program;
+    const char* keys;
+    int status;
+    const char* line;  // the last line on standard error, in part
+    const char* note;  // a line before it, or null
+  } cases[] = {
+      {"loop", "", 1, "phone: loop.elf: Lib did not return after 500000000 instructions (stopped in Lib", nullptr},
+      {"spin", "DOWN", 1,
+       "phone: spin.elf: OnKey did not return after 500000000 instructions (stopped in DL_ClkGetTime)", nullptr},
+      {"recurse", "", 1, "phone: recurse.elf: stack overflow: ", nullptr},
+      {"selfstate", "", 1, "phone: selfstate.elf: calls into the program nest more than 16 deep (at Enter)", nullptr},
+      {"flood", "", 1,
+       "phone: flood.elf: the program keeps adding events to itself: 1000 in a row with no key, "
+       "tick or other input between them",
+       "platform: the event queue is full (32 events): events the program adds now are refused"},
+      {"codewrite", "", 1,
+       "phone: codewrite.elf: write into the image's code of 8 bytes at 0x00010000 by u_strcpy in Lib", nullptr},
+      {"readcode", "", 1,
+       "phone: readcode.elf: write into the image's code of 16 bytes at 0x00010000 by DL_FsReadFile in Lib",
+       nullptr},
+      {"bigalloc", "", 0, "bigalloc: 4 of 4 refused; 64 KB served",
+       "platform: suAllocMem: no room for a block of 4294967295 bytes (a program has 4 MB in all)"},
+      {"baddraw", "", 1,
+       "phone: baddraw.elf: a platform call was handed memory the image does not have (4 bytes at "
+       "0x7FFFFFF0) by AhiDrawLines in Lib", nullptr},
+      {"badtext", "", 1,
+       "phone: badtext.elf: a platform call was handed memory the image does not have (2 bytes at "
+       "0xFFFFFFFF) by u_strlen in Lib", nullptr},
+      {"badfile", "", 1,
+       "phone: badfile.elf: a platform call was handed memory the image does not have (4295032832 "
+       "bytes at ", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::vector<std::string> args{(fs::path(PHONE_IMAGE_DIR) / "hostile" / (std::string(c.program) + ".elf")).string(),
+                                  "--headless", "--dir", (dir / "data").string()};
+    if (*c.keys) args.insert(args.end(), {"--keys", c.keys});
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = phone(args);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(r.err.substr(at, end - at));
+    ASSERT_EQ(lines.size(), c.note ? 2u : 1u) << r.err;
+    EXPECT_EQ(lines.back().rfind(c.line, 0), 0u) << lines.back();
+    if (c.note) EXPECT_EQ(lines.front(), c.note);
+  }
+}
+
+#ifdef PHONE_HAS_WINDOW
+// In the window a fault ends the program, not the command: its line goes out as it happens;
+// a script that ends the program ends the run, and the fault makes it a failure.
+TEST_F(CommandTest, AFaultInTheWindowEndsTheProgramWithItsLine) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent", 1);  // the software renderer does
+  const Result r = phone({(fs::path(PHONE_IMAGE_DIR) / "hostile" / "spin.elf").string(), "--dir",
+                          (dir / "data").string(), "--keys", "WAIT 50 DOWN WAIT 50 DOWN"});
+  for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_VIDEO_EGL_DRIVER"}) ::unsetenv(name);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("phone: spin.elf: OnKey did not return after 500000000 instructions"),
+            std::string::npos)
+      << r.err;
+}
+#endif
 #endif
 
 TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
@@ -448,6 +522,10 @@ TEST_F(CommandTest, WhatWouldGoUnnoticedIsRefusedBeforeTheRun) {
       {{"--dir", ""}, 2, "--dir names no path"},
       {{"--keys", "SHOT out"}, 2, "SHOT writes a PNG: its name must end in .png"},
       {{"--script", (dir / "folder").string()}, 1, "it is a folder"},
+      // A file that opens but cannot be read is no empty script; nor is an endless one read.
+      {{"--script", "/proc/self/mem"}, 1, "cannot read script /proc/self/mem: Input/output error"},
+      {{"--script", "/dev/zero"}, 1,
+       "cannot read script /dev/zero: it is larger than 1 MB, the most a script may be"},
       {{"--trace", (dir / "no-such-dir" / "t.txt").string()}, 1, "cannot write trace"},
   };
   for (const Case& c : cases) {
@@ -549,6 +627,44 @@ Decoded decodeGif(const fs::path& path) {
   }
   DGifCloseFile(gif, &error);
   return out;
+}
+
+// A screenshot or recording that cannot be written says why, with the system's cause (a full
+// disk says so), and leaves no file behind: neither empty nor cut short.
+TEST_F(CommandTest, AFailedScreenshotOrRecordingSaysWhyAndLeavesNothing) {
+  fs::create_symlink("/dev/full", dir / "full.png");
+  fs::create_symlink("/dev/full", dir / "full.gif");
+  const struct {
+    const char* option;
+    std::string file;
+    bool limited;  // files of this run can take 1 KB only
+    std::string says;
+  } cases[] = {
+      {"--screenshot", "full.png", false, "full.png: No space left on device"},
+      {"--record", "full.gif", false, "full.gif: No space left on device"},
+      {"--screenshot", "out.png", true, "out.png: File too large"},
+      {"--record", "out.gif", true, "out.gif: File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The limit and an ignored SIGXFSZ are what the command inherits.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = ::signal(SIGXFSZ, c.limited ? SIG_IGN : SIG_DFL);
+    if (c.limited) {
+      const rlimit small{1024, old.rlim_max};
+      ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const Result r = phone({"pemblo", "--headless", "--dir", (dir / "data").string(), c.option,
+                            (dir / c.file).string()});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(r.status, 1);
+    expectOneLine(r, "cannot write " + (dir / c.file).string());
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.limited) EXPECT_FALSE(fs::exists(dir / c.file));
+  }
+  EXPECT_TRUE(fs::exists("/dev/full")) << "a device is never removed";
 }
 
 TEST_F(CommandTest, ARecordingHasEachChangeAtItsPlatformTimeInTheExactColours) {

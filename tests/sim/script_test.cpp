@@ -8,8 +8,10 @@
 
 #include <phone/keys.h>
 
+#include "harness.h"
 #include "image/image.h"
 #include "log.h"
+#include "platform.h"
 #include "script.h"
 #include "session.h"
 #include "test_session.h"
@@ -167,6 +169,40 @@ TEST_F(RunnerTest, AProgramThatExitsEndsTheRun) {
   EXPECT_FALSE(run(session, "KEY 0x09 KEY 0x0B"));
   EXPECT_FALSE(session.session().running());
 }
+
+#if PHONE_HAVE_PHONE_IMAGES
+// A fault of the program ends its run wherever it happens, start-up included: the program is
+// gone, the session keeps the line and tells it once, and a restart runs the program again.
+TEST(SessionFaults, AFaultEndsTheProgramAndARestartRunsItAgain) {
+  const std::filesystem::path hostile = std::filesystem::path(PHONE_IMAGE_DIR) / "hostile";
+  std::vector<std::string> told;
+  sim::Session::Setup setup;
+  setup.phone.echo = false;
+  setup.onFault = [&](const std::string& line) { told.push_back(line); };
+  sim::Session session(phone::platform(), setup);
+  ScratchDir dir;
+
+  session.load(hostile / "spin.elf", dir.path());
+  ASSERT_TRUE(session.running());
+  EXPECT_FALSE(session.fault());
+  session.press(KEY_DOWN);  // its handler never returns
+  EXPECT_FALSE(session.running());
+  ASSERT_TRUE(session.fault());
+  EXPECT_EQ(session.fault()->rfind("spin.elf: OnKey did not return after", 0), 0u) << *session.fault();
+  EXPECT_EQ(told, std::vector<std::string>{*session.fault()});
+  session.press(KEY_DOWN);  // nothing runs: nothing more is told
+  EXPECT_TRUE(session.end().empty()) << "the stopped program holds nothing";
+  EXPECT_EQ(told.size(), 1u);
+  session.restart();
+  EXPECT_TRUE(session.running());
+  EXPECT_FALSE(session.fault());
+
+  session.load(hostile / "loop.elf", dir.path());  // Lib never returns: no exception either
+  EXPECT_FALSE(session.running());
+  ASSERT_TRUE(session.fault());
+  EXPECT_EQ(session.fault()->rfind("loop.elf: Lib did not return after", 0), 0u) << *session.fault();
+}
+#endif
 
 }  // namespace
 }  // namespace phone::testing

@@ -250,11 +250,16 @@ Piece separator(const UINT8* data, UINT32 size) {
   return p;
 }
 
-// Reads the whole file before a change. When it cannot, the change is abandoned and the count
-// taken again, so that the list shows what is really on disk.
+// Reads the whole file before a change. When it cannot (it cannot be read, it does not fit in
+// memory, it changed size while it was read), the change is abandoned and said so, and the
+// count taken again, so that the list shows what is really on disk.
 UINT8 load_for_change(UINT8** data, UINT32* size) {
-  if (!have_path()) refuse("no usable path (too long, or without a folder)");
-  if (load(data, size)) return 1;
+  if (!have_path())
+    refuse("no usable path (too long, or without a folder)");
+  else if (load(data, size))
+    return 1;
+  else
+    refuse("the file could not be read whole");
   all();
   keep_selection();
   return 0;

@@ -10,6 +10,11 @@
 // which the image turns into a fault) at the first field that runs out, as reading field by
 // field would: a list is checked whole and walked field by field only when it does not fit.
 //
+// What a call writes into the image is checked as the CPU would check the program's own
+// stores: before the call where the kind knows where it will write (words, bytes in place),
+// else as it is written back (16-bit text); memory the image does not have is refused as
+// above, its code with CodeWrite (a fault naming the call).
+//
 // Addresses that the platform only keeps or compares (the event context, the application
 // record, routines, the loader's image start) go to the C entry as host pointers whose value is
 // the image address; they are never dereferenced on the host side.
@@ -57,6 +62,9 @@ uint8_t* wordsAt(PhoneImage& image, uint32_t at, uint64_t count) {
   return rest.data();
 }
 
+// Whether a call reads or writes the image's memory it is handed.
+enum class Access { Read, Write };
+
 // A record whose fields (of these sizes, in order) are not all in the image's memory: refused
 // at the first that is not.
 [[noreturn]] void refuseFields(PhoneImage& image, uint32_t at,
@@ -68,11 +76,17 @@ uint8_t* wordsAt(PhoneImage& image, uint32_t at, uint64_t count) {
   throw std::logic_error("a record refused whole was in the image's memory");
 }
 
-// The image's bytes at `at` for a call that reads or writes them in place; null for 0.
-uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size) {
+// The image's bytes at `at` for a call that reads or writes them in place; null for 0. (The
+// kinds charge what a call works through to the image's instruction budget as they read it.)
+uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access = Access::Read) {
   if (!at) return nullptr;
-  if (size > UINT32_MAX) throw std::out_of_range(std::to_string(size) + " bytes");
-  return image.bytes(at, size_t(size)).data();
+  if (size > UINT32_MAX) {
+    char where[16];
+    std::snprintf(where, sizeof where, "0x%08X", at);
+    throw std::out_of_range(std::to_string(size) + " bytes at " + where);
+  }
+  return (access == Access::Write ? image.writable(at, size_t(size)) : image.bytes(at, size_t(size)))
+      .data();
 }
 
 // An image address as the host pointer the C entry keeps: null for 0.
@@ -119,6 +133,7 @@ class Text16 {
     size_t n = 0;
     while (n < within && load16(rest.data() + 2 * n)) ++n;
     if (n == within && n < max) image.bytes(at + 2 * n, 2);  // throws: no 0 unit inside
+    image.charge(n);
     size_ = n + room + 1;
     units_ = copy_.allocate(size_);
     for (size_t i = 0; i < n; ++i) units_[i] = load16(rest.data() + 2 * i);
@@ -139,7 +154,8 @@ class Text16 {
     if (!at_) return at_;
     size_t n = 0;
     while (n < size_ && units_[n]) ++n;
-    uint8_t* out = image_.bytes(at_, 2 * (n + 1)).data();
+    uint8_t* out = image_.writable(at_, 2 * (n + 1)).data();
+    image_.charge(n);
     for (size_t i = 0; i < n; ++i) store16(out + 2 * i, units_[i]);
     store16(out + 2 * n, 0);
     return at_;
@@ -221,7 +237,7 @@ struct PointValue : NothingToWriteBack {
 };
 
 // A 32-bit value the call reads, or reads and changes, through a pointer: copied from the
-// image and, when WriteBack, written back after the call.
+// image and, when WriteBack, written back after the call (the place checked before it).
 template <unsigned I, bool WriteBack>
 class WordAt {
  public:
@@ -229,6 +245,7 @@ class WordAt {
   explicit WordAt(PhoneCallArgs& a) {
     if (const uint32_t at = a[I]) {
       at_ = wordsAt(a.image(), at, 1);
+      if (WriteBack) a.image().writable(at, 4);
       value_ = load32(at_);
     }
   }
@@ -262,6 +279,7 @@ class Records : public NothingToWriteBack {
     if (!at || !count) return;
     constexpr size_t kFields = sizeof(T) / 4;
     const uint8_t* in = wordsAt(a.image(), at, uint64_t(count) * kFields);
+    a.image().charge(uint64_t(count) * PhoneImage::kCallCost);  // each is drawn
     records_ = copy_.allocate(count);
     for (uint32_t r = 0; r < count; ++r) {
       int32_t fields[kFields];
@@ -305,6 +323,7 @@ class Glyphs : public NothingToWriteBack {
     AHICHAR_T* out = copy_.allocate(size_t(std::min<uint64_t>(count, inside)));
     for (uint32_t i = 0; i < count; ++i) {
       if (i == inside) refuseFields(image, at + 8 * i, {1, 1, 1, 1, 4});
+      image.charge(PhoneImage::kCallCost);  // each is drawn
       const uint8_t* d = rest.data() + 8 * i;
       const uint32_t bitsSize = (uint32_t(d[0]) * d[3] + 7) / 8;
       out[i] = {d[0], d[1], d[2], d[3], inPlace(image, load32(d + 4), bitsSize)};
@@ -409,30 +428,37 @@ class Text16In : public NothingToWriteBack {
 // the call.
 class BytesInPlace : public NothingToWriteBack {
  public:
-  BytesInPlace(PhoneImage& image, uint32_t at, uint64_t size)
-      : image_(image), at_(at), size_(size) {}
+  BytesInPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access)
+      : image_(image), at_(at), size_(size), access_(access) {}
   template <class P>
   P as() {
-    return reinterpret_cast<P>(inPlace(image_, at_, size_));
+    const auto bytes = reinterpret_cast<P>(inPlace(image_, at_, size_, access_));
+    if (bytes) image_.charge(size_);
+    return bytes;
   }
 
  private:
   PhoneImage& image_;
   uint32_t at_;
   uint64_t size_;
+  Access access_;
 };
 // As many as the product of the arguments LengthArgs.
-template <unsigned At, unsigned... LengthArgs>
-struct Bytes : BytesInPlace {
+template <Access A, unsigned At, unsigned... LengthArgs>
+struct BytesOf : BytesInPlace {
   static constexpr unsigned words = wordsTo(At, LengthArgs...);
-  explicit Bytes(PhoneCallArgs& a)
-      : BytesInPlace(a.image(), a[At], (uint64_t(1) * ... * a[LengthArgs])) {}
+  explicit BytesOf(PhoneCallArgs& a)
+      : BytesInPlace(a.image(), a[At], (uint64_t(1) * ... * a[LengthArgs]), A) {}
 };
-// A fixed number.
+template <unsigned At, unsigned... LengthArgs>
+using Bytes = BytesOf<Access::Read, At, LengthArgs...>;
+template <unsigned At, unsigned... LengthArgs>
+using BytesOut = BytesOf<Access::Write, At, LengthArgs...>;
+// A fixed number the call writes.
 template <unsigned At, size_t Size>
-struct FixedBytes : BytesInPlace {
+struct FixedBytesOut : BytesInPlace {
   static constexpr unsigned words = wordsTo(At);
-  explicit FixedBytes(PhoneCallArgs& a) : BytesInPlace(a.image(), a[At], Size) {}
+  explicit FixedBytesOut(PhoneCallArgs& a) : BytesInPlace(a.image(), a[At], Size, Access::Write) {}
 };
 
 // ---- a row: a C entry and the kinds of its arguments ----
@@ -511,7 +537,7 @@ uint32_t textAtou(PhoneCallArgs& a) {
 
 uint32_t textUtoa(PhoneCallArgs& a) {
   Text16 src(a.image(), a[0]);
-  u_utoa(src.get(), reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1)));
+  u_utoa(src.get(), reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1, Access::Write)));
   return a[1];
 }
 
@@ -653,12 +679,12 @@ constexpr Row kCalls[] = {
     // fs.h
     {"DL_FsSGetFileSize", row<&DL_FsSGetFileSize, Text16In<0>, Word<1>>},
     {"DL_FsOpenFile", row<&DL_FsOpenFile, Text16In<0>, Word<1>, Word<2>>},
-    {"DL_FsReadFile", row<&DL_FsReadFile, Bytes<0, 1, 2>, Word<1>, Word<2>, Word<3>, Out32<4>>},
+    {"DL_FsReadFile", row<&DL_FsReadFile, BytesOut<0, 1, 2>, Word<1>, Word<2>, Word<3>, Out32<4>>},
     {"DL_FsWriteFile", row<&DL_FsWriteFile, Bytes<0, 1, 2>, Word<1>, Word<2>, Word<3>, Out32<4>>},
     {"DL_FsCloseFile", row<&DL_FsCloseFile, Word<0>>},
     // sys.h
-    {"DL_ClkGetTime", row<&DL_ClkGetTime, FixedBytes<0, sizeof(CLK_TIME_T)>>},
-    {"DRM_GetCurrentLanguage", row<&DRM_GetCurrentLanguage, FixedBytes<0, LANG_CODE_SIZE>>},
+    {"DL_ClkGetTime", row<&DL_ClkGetTime, FixedBytesOut<0, sizeof(CLK_TIME_T)>>},
+    {"DRM_GetCurrentLanguage", row<&DRM_GetCurrentLanguage, FixedBytesOut<0, LANG_CODE_SIZE>>},
     {"DRM_CreateResource", row<&DRM_CreateResource, Out32<0>, Word<1>, Bytes<2, 3>, Word<3>>},
     {"DRM_SetResource", row<&DRM_SetResource, Word<0>, Bytes<1, 2>, Word<2>>},
     {"DRM_ClearResource", row<&DRM_ClearResource, Word<0>>},

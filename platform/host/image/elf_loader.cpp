@@ -98,7 +98,7 @@ const char* relocationName(uint32_t type) {
 }  // namespace
 
 ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint32_t base,
-                     const std::function<uint32_t(size_t)>& stub) {
+                     uint32_t room, const std::function<uint32_t(size_t)>& stub) {
   const Reader r(file, name);
   r.need(0, 52, "the ELF header");
   if (std::memcmp(file.data(), "\x7F" "ELF", 4) != 0) r.fail("not an ELF file (no ELF magic)");
@@ -112,10 +112,11 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
   const uint32_t shoff = r.u32(32), shentsize = r.u16(46), shnum = r.u16(48), shstrndx = r.u16(50);
   if (shentsize != 40) r.fail("section header size " + std::to_string(shentsize) + ", want 40");
   r.need(shoff, uint64_t(shnum) * 40, "the section header table");
-  if (shstrndx >= shnum) r.fail("section name table index " + std::to_string(shstrndx) + " is out of range");
 
+  // Section 0 is no section: nothing of it is used. Every other section's contents, unless it
+  // has none in the file (NOBITS), lie in the file.
   std::vector<Section> sections(shnum);
-  for (uint32_t i = 0; i < shnum; ++i) {
+  for (uint32_t i = 1; i < shnum; ++i) {
     const uint64_t at = shoff + uint64_t(i) * 40;
     Section& s = sections[i];
     s.type = r.u32(at + 4);
@@ -126,31 +127,47 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
     s.info = r.u32(at + 28);
     s.align = r.u32(at + 32);
     s.entsize = r.u32(at + 36);
-    if (s.type != kShtNobits && i != 0)
+    if (s.type != kShtNobits)
       r.need(s.offset, s.size, "section " + std::to_string(i) + "'s contents");
   }
-  const Section& names = sections[shstrndx];
+  // A section read as a table: one with contents in the file.
+  auto table = [&](uint32_t index, const std::string& what) -> const Section& {
+    if (index == 0 || index >= shnum)
+      r.fail(what + ": section index " + std::to_string(index) + " is out of range");
+    if (sections[index].type == kShtNobits)
+      r.fail(what + ": section " + std::to_string(index) + " has no contents in the file");
+    return sections[index];
+  };
+  const Section& names = table(shstrndx, "the section name table");
   for (uint32_t i = 1; i < shnum; ++i) {
     const uint64_t at = shoff + uint64_t(i) * 40;
     sections[i].name = r.text(names.offset, names.size, r.u32(at), "section " + std::to_string(i));
   }
 
   // Lay out the allocated sections: read-only ones first, then (from a fresh page) the
-  // writable ones, each at its own alignment.
+  // writable ones, each at its own alignment, all within `room` bytes. The arithmetic is in
+  // 64 bits: no size or alignment wraps it.
   ElfLayout out;
   out.base = base;
   uint64_t end = base;
+  const uint64_t limit = uint64_t(base) + room;
   for (bool writable : {false, true}) {
     if (writable) out.readOnlyEnd = alignUp(end, kElfPage, r), end = out.readOnlyEnd;
-    for (Section& s : sections) {
+    for (Section& s : std::span(sections).subspan(1)) {
       if (!(s.flags & kShfAlloc) || bool(s.flags & kShfWrite) != writable) continue;
       if (s.align & (s.align - 1))
         r.fail("section " + s.name + ": alignment " + std::to_string(s.align) + " is not a power of two");
-      s.address = alignUp(end, s.align, r);
+      const uint64_t address = s.align > 1 ? (end + s.align - 1) / s.align * s.align : end;
+      if (address + s.size > limit)
+        r.fail("section " + s.name + " (" + hex(s.size) + " bytes) does not fit: an image's sections take at most " +
+               std::to_string(room / 1024) + " KB");
+      s.address = uint32_t(address);
       s.placed = true;
-      end = uint64_t(s.address) + s.size;
+      end = address + s.size;
     }
   }
+  if (alignUp(end, kElfPage, r) > limit)
+    r.fail("the sections do not fit: an image's sections take at most " + std::to_string(room / 1024) + " KB");
   out.bytes.assign(alignUp(end, kElfPage, r) - base, 0);  // .bss and the gaps are zero
   for (const Section& s : sections)
     if (s.placed && s.type != kShtNobits) {
@@ -162,12 +179,11 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
   // stubs.
   const Section* symtab = nullptr;
   uint32_t symtabIndex = 0;
-  for (uint32_t i = 0; i < shnum; ++i)
+  for (uint32_t i = 1; i < shnum; ++i)
     if (sections[i].type == kShtSymtab) symtab = &sections[i], symtabIndex = i;
   if (!symtab) r.fail("no symbol table");
   if (symtab->entsize != 16) r.fail("symbol table entry size " + std::to_string(symtab->entsize) + ", want 16");
-  if (symtab->link >= shnum) r.fail("the symbol table's name table index is out of range");
-  const Section& strtab = sections[symtab->link];
+  const Section& strtab = table(symtab->link, "the symbol table's name table");
   const uint32_t nsyms = symtab->size / 16;
   std::vector<uint32_t> value(nsyms, 0);
   std::map<std::string, size_t> importIndex;
@@ -211,7 +227,7 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
   }
 
   // The relocations, REL only: the addend is in the word or instruction.
-  for (const Section& rel : sections) {
+  for (const Section& rel : std::span(sections).subspan(1)) {
     if (rel.type == kShtRela) r.fail("section " + rel.name + ": RELA relocations are not supported");
     if (rel.type != kShtRel) continue;
     if (rel.link != symtabIndex) r.fail("section " + rel.name + " does not use the symbol table");

@@ -28,11 +28,12 @@ struct ElfLayout {
   std::vector<std::string> imports;
 };
 
-// Loads `file` (named `name` in messages) at `base`. `stub(i)` is the address the i-th
-// undefined symbol is bound to; it is called once per import. Throws std::runtime_error naming
-// the file, what is wrong and where.
+// Loads `file` (named `name` in messages) at `base`; its sections may take at most `room`
+// bytes from there (nothing is allocated for a file whose sections would take more).
+// `stub(i)` is the address the i-th undefined symbol is bound to; it is called once per
+// import. Throws std::runtime_error naming the file, what is wrong and where.
 ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint32_t base,
-                     const std::function<uint32_t(size_t)>& stub);
+                     uint32_t room, const std::function<uint32_t(size_t)>& stub);
 
 // Page size of the layout: the read-only part ends on a page so that it can be write-protected.
 inline constexpr uint32_t kElfPage = 0x1000;

@@ -29,6 +29,13 @@ Address HostImage::find(std::string_view name) const {
   return addressOf(dlsym(handle_, std::string(name).c_str()));
 }
 
+std::string HostImage::routineAt(Address routine) const {
+  Dl_info info{};
+  if (dladdr(pointerTo<void>(routine), &info) && info.dli_sname && info.dli_saddr == pointerTo<void>(routine))
+    return info.dli_sname;
+  return NativeImage::routineAt(routine);
+}
+
 std::string HostImage::missing(std::string_view name) const {
   return "image " + path().string() + " has no symbol " + std::string(name) + ": " + lastError();
 }

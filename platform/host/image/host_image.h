@@ -20,6 +20,7 @@ class HostImage final : public NativeImage {
 
   Address entry() const override { return find("Lib"); }
   Address find(std::string_view name) const override;
+  std::string routineAt(Address routine) const override;
 
   // A variable or routine of the image as a T (tests reach into host images by name). Throws
   // std::runtime_error naming the symbol and the image when it is missing.

@@ -7,8 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace phone {
@@ -16,6 +19,23 @@ namespace phone {
 // An address in an image's memory; 0 is no address. A host pointer for native images, a
 // 32-bit address for the phone's.
 using Address = std::uint64_t;
+
+// What a phone of this class gives one program: its image (code, constants, variables), its
+// heap and its stack together take at most this much memory. A phone image larger than that is
+// refused at load, and no block larger than that is lent on any kind of image.
+inline constexpr uint32_t kProgramMemoryBytes = 4u << 20;
+// The platform calls back into the program from inside platform calls (an enter routine run by
+// a change of state, a handler by a dialog): nested deeper than this, the program is stopped.
+// The programs nest two deep; the emulator's own limit is about 60.
+inline constexpr int kMaxNestedCalls = 16;
+
+// The program did what the platform stops a program for (a CPU fault, a call that does not
+// return, calls nested too deep, events that never stop): the run ends. One line naming the
+// image and the cause.
+class ProgramFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Where the platform takes memory for a program: suAllocMem's blocks, the application record,
 // the event in flight, the character editor's answer.
@@ -43,6 +63,13 @@ class Image : public Storage {
   // How the image lays out data: byte order and the size of an address.
   virtual bool bigEndian() const = 0;
   virtual unsigned addressSize() const = 0;
+
+  // A routine's name for a message, or its address when the image cannot name it.
+  virtual std::string routineAt(Address routine) const {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(routine));
+    return text;
+  }
 
   // Calls into the program, by the routine kinds the framework calls.
   virtual uint32_t callEntry(Address routine, Address programPath, uint32_t reserved,

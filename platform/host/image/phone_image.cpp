@@ -28,17 +28,26 @@ std::string hex8(uint64_t v) {
   return text;
 }
 
-uint32_t roundUp(uint64_t v, uint32_t to) { return uint32_t((v + to - 1) / to * to); }
-
 // The stub of import i: `svc #i; bx lr`, big-endian like the image's code.
 constexpr uint32_t kSvc = 0xEF000000, kBxLr = 0xE12FFF1E;
 constexpr uint32_t kStubSize = 8;
 constexpr uint32_t kMaxStubs = (PhoneImage::kImageBase - PhoneImage::kStubBase) / kStubSize - 1;
 
+// The image file, read up to the largest an image file may be.
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open image " + path.string() + ": " + std::strerror(errno));
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (bytes.size() > PhoneImage::kMaxFileBytes)
+      throw std::runtime_error(path.filename().string() + ": the file is larger than " +
+                               std::to_string(PhoneImage::kMaxFileBytes >> 20) +
+                               " MB, the most an image file may be");
+  }
+  if (in.bad()) throw std::runtime_error("cannot read image " + path.string() + ": " + std::strerror(errno));
+  return bytes;
 }
 
 }  // namespace
@@ -51,13 +60,14 @@ struct PhoneImage::Heap {
   Heap(uint32_t start, uint32_t size) { free[start] = size; }
 
   uint32_t allocate(uint32_t size) {
-    const uint32_t want = roundUp(std::max<uint32_t>(size, 1), 8);
+    // In 64 bits: a size near 4 GB must not round up to a block of nothing.
+    const uint64_t want = (uint64_t(std::max<uint32_t>(size, 1)) + 7) / 8 * 8;
     for (auto it = free.begin(); it != free.end(); ++it) {
       if (it->second < want) continue;
-      const uint32_t at = it->first, left = it->second - want;
+      const uint32_t at = it->first, left = uint32_t(it->second - want);
       free.erase(it);
-      if (left) free[at + want] = left;
-      used[at] = want;
+      if (left) free[at + uint32_t(want)] = left;
+      used[at] = uint32_t(want);
       return at;
     }
     return 0;
@@ -142,11 +152,18 @@ struct PhoneImage::Cpu {
   uc_engine* uc = nullptr;
   uint8_t* memory = nullptr;  // host block from kStubBase
   size_t size = 0;
-  uint32_t exit = 0, stackTop = 0;
+  uint32_t exit = 0;
+  // The heap ends where the unmapped space below the stack begins.
+  uint32_t heapEnd = 0, stackStart = 0, stackTop = 0;
   std::vector<PhoneCall> calls;  // by stub index
   std::vector<uc_context*> saved;  // the registers of each run a nested run interrupts
-  uc_hook hooks[2]{};
+  uc_hook hooks[3]{};
   int depth = 0;
+  // The routine each run in progress was called at, the innermost last.
+  std::vector<uint32_t> called;
+  // Instructions the outermost run in progress has spent (platform calls at kCallCost), and
+  // how many it may.
+  uint64_t spent = 0, budget = kInstructionBudget;
   // Set by a hook, thrown when the run has stopped: exceptions must not cross the emulator.
   std::exception_ptr fault;
   PhoneImage* image = nullptr;
@@ -186,6 +203,36 @@ struct PhoneImage::Cpu {
         ImageFault(name + ": " + what + " in " + image->routineAt(pc) + " (code at " + hex8(pc) + ")")));
   }
 
+  // Counts instructions against the outermost call's budget: false once it has run out.
+  bool spend(uint64_t instructions) {
+    spent += instructions;
+    return spent <= budget;
+  }
+  ImageFault overBudget() const {
+    return ImageFault(name + ": " + image->routineAt(called.back()) + " did not return after " +
+                      std::to_string(budget) + " instructions (stopped in " +
+                      image->routineAt(reg(UC_ARM_REG_PC)) + ")");
+  }
+  // Each block of code counts its instructions as it starts.
+  static void onBlock(uc_engine*, uint64_t, uint32_t size, void* self) {
+    auto& cpu = *static_cast<Cpu*>(self);
+    if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopWith(std::make_exception_ptr(cpu.overBudget()));
+  }
+
+  // "stack overflow: " when the stack has run out: the stack pointer, or the address a fault
+  // touched, is in the space left unmapped below the stack.
+  std::string stackNote(uint64_t address = 0) const {
+    auto below = [&](uint64_t a) { return a < stackStart && a >= heapEnd; };
+    return below(reg(UC_ARM_REG_SP)) || below(address) ? "stack overflow: " : "";
+  }
+
+  // A fault of platform call `index`, named with the routine that called it (its return
+  // address; the routine the platform called when it jumped to the call as its last step).
+  void stopWithCallFault(const std::string& what, uint32_t index) {
+    const uint32_t back = reg(UC_ARM_REG_LR);
+    stopWithFault(what + " by " + image->imports_[index], back == exit ? called.back() : back);
+  }
+
   static void onInterrupt(uc_engine*, uint32_t number, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
     const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
@@ -203,15 +250,21 @@ struct PhoneImage::Cpu {
       return;
     }
     try {
+      if (!cpu.spend(kCallCost)) throw cpu.overBudget();
       const PhoneCall& call = cpu.calls[index];
       PhoneCallArgs args = cpu.argumentsOf(call.words);
       cpu.setReg(UC_ARM_REG_R0, call.answer(args));
-    } catch (const ImageFault&) {
+    } catch (const ProgramFault&) {
       cpu.stopWith(std::current_exception());
     } catch (const std::out_of_range& e) {
-      cpu.stopWithFault(std::string("a platform call was handed memory the image does not have (") +
-                            e.what() + ")",
-                        cpu.reg(UC_ARM_REG_LR));
+      cpu.stopWithCallFault(cpu.stackNote() + "a platform call was handed memory the image does not have (" +
+                                e.what() + ")",
+                            index);
+    } catch (const CodeWrite& e) {
+      // The same line as the CPU's own write into code.
+      cpu.stopWithCallFault("write into the image's code of " + std::to_string(e.size) +
+                                " bytes at " + hex8(e.at),
+                            index);
     } catch (...) {
       cpu.stopWith(std::current_exception());
     }
@@ -230,7 +283,8 @@ struct PhoneImage::Cpu {
       case UC_MEM_READ_PROT: what = "read of protected memory"; break;
       default: break;
     }
-    cpu.stopWithFault(std::string(what) + " of " + std::to_string(size) + " bytes at " + hex8(address),
+    cpu.stopWithFault(cpu.stackNote(address) + what + " of " + std::to_string(size) +
+                          " bytes at " + hex8(address),
                       cpu.reg(UC_ARM_REG_PC));
     return false;
   }
@@ -238,12 +292,22 @@ struct PhoneImage::Cpu {
 
 PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
     : Image(path), cpu_(std::make_unique<Cpu>()) {
+  load(readFile(path), calls);
+}
+
+PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_t> file,
+                       PhoneCallLookup calls)
+    : Image(name), cpu_(std::make_unique<Cpu>()) {
+  load(file, calls);
+}
+
+void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   Cpu& cpu = *cpu_;
   cpu.image = this;
-  cpu.name = path.filename().string();
-  const std::vector<uint8_t> file = readFile(path);
-  ElfLayout layout = loadArmElf(file, cpu.name, kImageBase, [](size_t i) {
-    if (i >= kMaxStubs) throw std::runtime_error("more platform calls than stubs");
+  cpu.name = path().filename().string();
+  ElfLayout layout = loadArmElf(file, cpu.name, kImageBase, kSectionRoom, [&](size_t i) {
+    if (i >= kMaxStubs)
+      throw std::runtime_error(cpu.name + ": more than " + std::to_string(kMaxStubs) + " platform calls");
     return uint32_t(kStubBase + i * kStubSize);
   });
   for (const std::string& name : layout.imports) {
@@ -255,11 +319,14 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
   sizes_ = std::move(layout.sizes);
   codeEnd_ = layout.readOnlyEnd;
   routines_ = std::move(layout.routines);
+  imports_ = std::move(layout.imports);
 
+  // The loader kept the sections within kSectionRoom: the heap has at least kMinHeapSize.
   const uint32_t imageEnd = kImageBase + uint32_t(layout.bytes.size());
-  // An unmapped page below the stack: a program that runs out of stack faults there.
-  const uint32_t heapStart = imageEnd, stackStart = heapStart + kHeapSize + kElfPage;
-  cpu.stackTop = stackStart + kStackSize;
+  const uint32_t heapStart = imageEnd;
+  cpu.stackTop = kImageBase + kProgramMemoryBytes;
+  cpu.stackStart = cpu.stackTop - kStackSize;
+  cpu.heapEnd = cpu.stackStart - kStackGuard;
   cpu.exit = kStubBase + uint32_t(cpu.calls.size()) * kStubSize;
   cpu.size = cpu.stackTop - kStubBase;
   // Anonymous memory is zero and costs nothing until touched: the heap and stack are cheap.
@@ -272,7 +339,7 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
       for (int b = 0; b < 4; ++b) cpu.memory[i * kStubSize + 4 * w + b] = uint8_t(words[w] >> (24 - 8 * b));
   }
   std::copy(layout.bytes.begin(), layout.bytes.end(), cpu.memory + (kImageBase - kStubBase));
-  heap_ = std::make_unique<Heap>(heapStart, kHeapSize);
+  heap_ = std::make_unique<Heap>(heapStart, cpu.heapEnd - heapStart);
 
   auto check = [&](uc_err err, const char* what) {
     if (err != UC_ERR_OK)
@@ -288,13 +355,15 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
   map(kStubBase, kImageBase, UC_PROT_READ | UC_PROT_EXEC);
   map(kImageBase, layout.readOnlyEnd, UC_PROT_READ | UC_PROT_EXEC);
   map(layout.readOnlyEnd, imageEnd, UC_PROT_READ | UC_PROT_WRITE);
-  map(heapStart, heapStart + kHeapSize, UC_PROT_READ | UC_PROT_WRITE);
-  map(stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
+  map(heapStart, cpu.heapEnd, UC_PROT_READ | UC_PROT_WRITE);
+  map(cpu.stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
   check(emulator().hookAdd(cpu.uc, &cpu.hooks[0], UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::onInterrupt), &cpu, 1, 0),
         "cannot hook supervisor calls");
   check(emulator().hookAdd(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
                     &cpu, 1, 0),
         "cannot hook memory faults");
+  check(emulator().hookAdd(cpu.uc, &cpu.hooks[2], UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock), &cpu, 1, 0),
+        "cannot count instructions");
 }
 
 // Calls `routine` with up to four arguments in r0-r3 until it returns to the exit address. A
@@ -324,8 +393,11 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
     }
   }
   cpu.setReg(UC_ARM_REG_LR, cpu.exit);
+  if (cpu.depth == 0) cpu.spent = 0;  // the budget is the outermost call's
   ++cpu.depth;
+  cpu.called.push_back(uint32_t(routine));
   const uc_err err = emulator().emuStart(cpu.uc, routine, cpu.exit, 0, 0);
+  cpu.called.pop_back();
   --cpu.depth;
   const uint32_t result = cpu.reg(UC_ARM_REG_R0);
   const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
@@ -341,17 +413,36 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   return result;
 }
 
-std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
-  const Cpu& cpu = *cpu_;
-  if (at < kImageBase || at - kStubBase > cpu.size || size > cpu.size - (at - kStubBase))
-    throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
-  return {cpu.memory + (at - kStubBase), size};
-}
-
+// The program's memory is two parts: from the image to the heap's end, and the stack.
 std::span<uint8_t> PhoneImage::bytesFrom(Address at) {
   const Cpu& cpu = *cpu_;
-  if (at < kImageBase || at - kStubBase > cpu.size) return {};
-  return {cpu.memory + (at - kStubBase), cpu.size - (at - kStubBase)};
+  uint32_t end = 0;
+  if (at >= kImageBase && at <= cpu.heapEnd)
+    end = cpu.heapEnd;
+  else if (at >= cpu.stackStart && at <= cpu.stackTop)
+    end = cpu.stackTop;
+  else
+    return {};
+  return {cpu.memory + (at - kStubBase), size_t(end - at)};
+}
+
+std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
+  const std::span<uint8_t> rest = bytesFrom(at);
+  if (!rest.data() || size > rest.size())
+    throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
+  return rest.first(size);
+}
+
+std::span<uint8_t> PhoneImage::writable(Address at, size_t size) {
+  const std::span<uint8_t> out = bytes(at, size);
+  if (at < codeEnd_ && size) throw CodeWrite{at, size};
+  return out;
+}
+
+void PhoneImage::setInstructionBudget(uint64_t budget) { cpu_->budget = budget; }
+
+void PhoneImage::charge(uint64_t instructions) {
+  if (cpu_->depth > 0 && !cpu_->spend(instructions)) throw cpu_->overBudget();
 }
 
 #else  // without the emulator
@@ -364,11 +455,17 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup)
                            ": this build has no emulator (libunicorn was not found when it was built)");
 }
 
+PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_t>, PhoneCallLookup calls)
+    : PhoneImage(name, calls) {}
+
 uint32_t PhoneImage::run(Address, std::initializer_list<uint32_t>) { return 0; }
 std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
   throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
 }
+std::span<uint8_t> PhoneImage::writable(Address at, size_t size) { return bytes(at, size); }
 std::span<uint8_t> PhoneImage::bytesFrom(Address) { return {}; }
+void PhoneImage::setInstructionBudget(uint64_t) {}
+void PhoneImage::charge(uint64_t) {}
 
 #endif
 
@@ -393,8 +490,12 @@ std::string_view PhoneImage::text(Address at, size_t max) {
   const std::span<uint8_t> rest = bytesFrom(at);
   const size_t within = std::min(max, rest.size());
   const auto* start = reinterpret_cast<const char*>(rest.data());
-  if (const void* zero = within ? std::memchr(start, 0, within) : nullptr)
-    return {start, size_t(static_cast<const char*>(zero) - start)};
+  if (const void* zero = within ? std::memchr(start, 0, within) : nullptr) {
+    const size_t length = size_t(static_cast<const char*>(zero) - start);
+    charge(length);
+    return {start, length};
+  }
+  charge(within);
   if (within < max) bytes(at + within, 1);  // no 0 before the memory ends: throws
   // (bytes() refuses `at` itself when it is not in the image's memory, even for no bytes.)
   return {reinterpret_cast<const char*>(bytes(at, within).data()), within};
@@ -405,13 +506,15 @@ uint32_t PhoneCallArgs::onStack(unsigned i) const {
   return uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
 }
 
-std::string PhoneImage::routineAt(uint32_t address) const {
+std::string PhoneImage::routineAt(Address address) const {
+  if (address >= kStubBase && address < kStubBase + imports_.size() * kStubSize)
+    return imports_[(address - kStubBase) / kStubSize];
   auto it = routines_.upper_bound(address);
   if (it == routines_.begin() || address >= codeEnd_) return hex8(address);
   --it;
   if (address == it->first) return it->second;
   char offset[16];
-  std::snprintf(offset, sizeof offset, "+0x%X", address - it->first);
+  std::snprintf(offset, sizeof offset, "+0x%X", uint32_t(address - it->first));
   return it->second + offset;
 }
 

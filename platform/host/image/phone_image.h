@@ -6,9 +6,16 @@
 //
 // Memory (all of it one host block, so that the platform reads and writes it in place):
 //   0x8000   the stubs and the address every call into the program returns to
-//   0x10000  the image: code and constants (read-only), then its variables
-//   then     the heap for the platform's records and suAllocMem's blocks, an unmapped page,
-//            and the stack
+//   0x10000  the program's memory, kProgramMemoryBytes (4 MB) in all: the image's code and
+//            constants (read-only), then its variables; the heap for the platform's records
+//            and suAllocMem's blocks (what the sections leave, at least 1 MB); 64 KB left
+//            unmapped; the stack (256 KB) at the top
+//
+// A call into the program may run kInstructionBudget instructions, nested runs included; a
+// platform call counts as kCallCost of them, and what it works through as more (each byte or
+// 16-bit unit it reads or writes in place one, each record it draws kCallCost). A routine that
+// does not return within the budget is stopped, as a CPU fault stops it. Counted, not timed, so
+// that every run of a script stops at the same place.
 #pragma once
 
 #include <cstdint>
@@ -17,31 +24,46 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image.h"
 #include "phone_call.h"
 
 namespace phone {
 
-// A fault in the image: a read or write of memory it does not have, a write into its code, an
-// instruction the CPU does not know. The message is one line naming the routine and address.
-class ImageFault : public std::runtime_error {
+// A fault in the image: a read or write of memory it does not have, a write into its code (by
+// the CPU or by a platform call), an instruction the CPU does not know, a stack overflow, a
+// call that does not return within its budget. The message is one line naming the routine.
+class ImageFault : public ProgramFault {
  public:
-  using std::runtime_error::runtime_error;
+  using ProgramFault::ProgramFault;
 };
 
 class PhoneImage final : public Image {
  public:
   static constexpr uint32_t kStubBase = 0x8000;
   static constexpr uint32_t kImageBase = 0x10000;
-  static constexpr uint32_t kHeapSize = 8u << 20;
-  static constexpr uint32_t kStackSize = 1u << 20;
+  static constexpr uint32_t kStackSize = 256u << 10;
+  // Unmapped below the stack: a program that runs out of stack faults there.
+  static constexpr uint32_t kStackGuard = 64u << 10;
+  static constexpr uint32_t kMinHeapSize = 1u << 20;
+  // What the image's sections may take of the program's memory.
+  static constexpr uint32_t kSectionRoom =
+      kProgramMemoryBytes - kStackSize - kStackGuard - kMinHeapSize;
+  // An image file may be larger than what it loads (names, symbols, relocations), but not
+  // beyond this.
+  static constexpr uint32_t kMaxFileBytes = 16u << 20;
+  static constexpr uint64_t kInstructionBudget = 500'000'000;
+  static constexpr uint64_t kCallCost = 1000;
 
   // Loads and relocates the image and binds each undefined symbol to the bridge's call. Throws
   // std::runtime_error naming the file and the cause when it cannot be loaded (a malformed
   // file, a relocation the loader does not apply, a call the platform does not have, a build
   // without the emulator).
   PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls);
+  // The same for an image file already read (the fuzzer's); `name` names it in messages.
+  PhoneImage(const std::filesystem::path& name, std::span<const uint8_t> file,
+             PhoneCallLookup calls);
   ~PhoneImage() override;
   PhoneImage(const PhoneImage&) = delete;
   PhoneImage& operator=(const PhoneImage&) = delete;
@@ -49,6 +71,13 @@ class PhoneImage final : public Image {
   Address allocate(uint32_t size) override;
   void release(Address block) override;
   std::span<uint8_t> bytes(Address at, size_t size) override;
+  // The bytes a platform call writes: as bytes(), and throws CodeWrite when they are in the
+  // image's code, which the CPU would not write either.
+  std::span<uint8_t> writable(Address at, size_t size);
+  struct CodeWrite {
+    Address at;
+    size_t size;
+  };
 
   Address entry() const override;
   Address find(std::string_view name) const override;
@@ -62,13 +91,13 @@ class PhoneImage final : public Image {
   uint32_t callStateRoutine(Address routine, Address eventStack, Address app,
                             uint32_t kind) override;
 
-  // The image's memory from `at` to its end, in place; empty when `at` is not in it. The
-  // bridge checks a whole record list at once with it; bytes() still refuses what it cannot
-  // give, naming the first bytes that run out.
+  // The image's memory from `at` to the end of its part (the heap's end, the stack's top), in
+  // place; empty when `at` is not in it. The bridge checks a whole record list at once with
+  // it; bytes() still refuses what it cannot give, naming the first bytes that run out.
   std::span<uint8_t> bytesFrom(Address at);
-  // The 0-terminated byte text at `at`, at most `max` bytes (without the 0). Throws
-  // std::out_of_range when it runs out of the image's memory first (naming its first byte
-  // outside).
+  // The 0-terminated byte text at `at`, at most `max` bytes (without the 0), charged a byte an
+  // instruction. Throws std::out_of_range when it runs out of the image's memory first (naming
+  // its first byte outside).
   std::string_view text(Address at, size_t max = SIZE_MAX);
 
   // The size in bytes of a routine or variable of the image (0 when none).
@@ -76,18 +105,28 @@ class PhoneImage final : public Image {
   // Calls a routine of the image with 32-bit arguments (tests call the program's own routines).
   uint32_t call(Address routine, std::initializer_list<uint32_t> args) { return run(routine, args); }
 
-  // "name+0x1c" for an address in the image's code, else the address.
-  std::string routineAt(uint32_t address) const;
+  // How many instructions a call into the program may run (kInstructionBudget; the fuzzer
+  // takes fewer).
+  void setInstructionBudget(uint64_t budget);
+  // A platform call's work through the program's memory, counted against the budget as
+  // `instructions`. Throws ImageFault when the budget runs out.
+  void charge(uint64_t instructions);
+
+  // "name+0x1c" for an address in the image's code, a platform call's name for its stub,
+  // else the address.
+  std::string routineAt(Address address) const override;
 
  private:
   struct Cpu;
   struct Heap;
   uint32_t run(Address routine, std::initializer_list<uint32_t> args);
+  void load(std::span<const uint8_t> file, PhoneCallLookup calls);
 
   std::unique_ptr<Cpu> cpu_;
   std::unique_ptr<Heap> heap_;
   std::map<std::string, uint32_t, std::less<>> symbols_, sizes_;
   std::map<uint32_t, std::string> routines_;
+  std::vector<std::string> imports_;  // the platform calls, by stub
   uint32_t codeEnd_ = 0;
 };
 

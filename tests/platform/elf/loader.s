@@ -64,6 +64,16 @@ jump_null:
         mov     r1, #0
         bx      r1
 
+        .global spin                  @ never returns
+spin:   b       spin
+
+        .global spin_calls            @ never returns, making platform calls
+spin_calls:
+        mov     r0, #1
+        mov     r1, #1
+        bl      __rt_udiv
+        b       spin_calls
+
         .global recurse               @ runs out of stack
 recurse:
         push    {r4, lr}
