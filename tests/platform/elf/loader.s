@@ -64,6 +64,11 @@ jump_null:
         mov     r1, #0
         bx      r1
 
+        .global supervisor            @ the platform's calls are not supervisor calls
+supervisor:
+        svc     #0
+        bx      lr
+
         .global recurse               @ runs out of stack
 recurse:
         push    {r4, lr}
