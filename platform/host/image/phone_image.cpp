@@ -36,12 +36,15 @@ uint32_t roundUp(uint64_t v, uint32_t to) { return uint32_t((v + to - 1) / to * 
 // emulator's loop and come back.
 constexpr uint32_t kBxLr = 0xE12FFF1E;
 constexpr uint32_t kStubSize = 8;
-// The stubs fill at most one page of the emulator's (1 KB). Every run ends at the exit, on the
-// next page: the emulator translates the exit anew for each run and drops the translated code of
-// its page when it does.
-constexpr uint32_t kStubPage = 0x400;
-constexpr uint32_t kMaxStubs = kStubPage / kStubSize;
-constexpr uint32_t kExit = PhoneImage::kStubBase + kStubPage;
+// The emulator's pages: 4 KB, the layout's granularity, rather than the ARM926's 1 KB. Translated
+// code jumps straight to code on its own page only, and the program's loops and calls cross
+// fewer pages of 4 KB.
+constexpr uint32_t kEmulatorPage = 0x1000;
+// The stubs fill at most one page. Every run ends at the exit, on the next page: the emulator
+// translates the exit anew for each run and drops the translated code of its page when it does.
+constexpr uint32_t kMaxStubs = kEmulatorPage / kStubSize;
+constexpr uint32_t kExit = PhoneImage::kStubBase + kEmulatorPage;
+static_assert(kExit < PhoneImage::kImageBase);
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -98,6 +101,7 @@ struct PhoneImage::Heap {
 // of symbols would be bound at every start of the phone command, which mostly runs no phone
 // image (a headless start would cost five times as much).
 struct Emulator {
+  decltype(&::uc_version) version;
   decltype(&::uc_open) open;
   decltype(&::uc_close) close;
   decltype(&::uc_ctl) ctl;
@@ -139,6 +143,7 @@ const Emulator& emulator() {
       if (!call) throw std::runtime_error(std::string("the emulator has no ") + name);
     };
     Emulator e{};
+    bind(e.version, "uc_version");
     bind(e.open, "uc_open");
     bind(e.close, "uc_close");
     bind(e.ctl, "uc_ctl");
@@ -302,6 +307,10 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
       throw std::runtime_error(cpu.name + ": " + what + ": " + emulator().strerror(err));
   };
   check(emulator().open(UC_ARCH_ARM, uc_mode(UC_MODE_ARM | UC_MODE_BIG_ENDIAN), &cpu.uc), "cannot start the emulator");
+  // Before 2.1.2 the emulator takes the page size it is asked for as twice as large.
+  const bool doubles = emulator().version(nullptr, nullptr) < 0x02010200;
+  check(emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_UC_PAGE_SIZE, 1), kEmulatorPage >> (doubles ? 1 : 0)),
+        "cannot choose the emulator's page size");
   check(emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926), "cannot choose the ARM926 core");
   auto map = [&](uint32_t from, uint32_t to, uint32_t perms) {
     if (to > from)

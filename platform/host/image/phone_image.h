@@ -6,7 +6,7 @@
 // from inside a platform call run as nested emulator runs.
 //
 // Memory (all of it one host block, so that the platform reads and writes it in place):
-//   0x8000   the stubs; 0x8400 the address every call into the program returns to
+//   0x8000   the stubs; 0x9000 the address every call into the program returns to
 //   0x10000  the image: code and constants (read-only), then its variables
 //   then     the heap for the platform's records and suAllocMem's blocks, an unmapped page,
 //            and the stack
