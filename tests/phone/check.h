@@ -62,17 +62,6 @@ check::Digest& calls();
 void restart_calls();
 // Blocks from suAllocMem not yet given back.
 UINT32 blocks_held();
-void set_language(const char* code);
-void set_key(UINT8 key);
-void set_editor_text(WCHAR* text);
-EVENT_STACK_T* event_stack();
-APPLICATION_T* application();
-// The one list file, whatever its path. Content is copied in; `file_data` shows it.
-void set_file(const UINT8* data, UINT32 size);
-const UINT8* file_data();
-UINT32 file_size();
-// The next write session is refused at its close, and the old content stays.
-void fail_next_close();
 
 }  // namespace fake
 

@@ -61,7 +61,6 @@ UINT32 file_bytes;
 UINT8 pending[kFileMax];
 UINT32 pending_bytes;
 UINT32 read_at;
-bool refuse_close;
 constexpr FILE_HANDLE_T kReading = 1, kWriting = 2;
 
 UINT32 path_digest(const WCHAR* path) {
@@ -87,22 +86,6 @@ namespace fake {
 check::Digest& calls() { return call_digest; }
 void restart_calls() { call_digest = check::Digest{}; }
 UINT32 blocks_held() { return held; }
-void set_language(const char* code) {
-  UINT32 i = 0;
-  for (; code[i] != 0 && i + 1 < LANG_CODE_SIZE; ++i) language[i] = (UINT8)code[i];
-  language[i] = 0;
-}
-void set_key(UINT8 key) { event.key = key; }
-void set_editor_text(WCHAR* text) { event.text = text; }
-EVENT_STACK_T* event_stack() { return (EVENT_STACK_T*)&event; }
-APPLICATION_T* application() { return &app; }
-void set_file(const UINT8* data, UINT32 size) {
-  file_bytes = size < kFileMax ? size : kFileMax;
-  copy(file, data, file_bytes);
-}
-const UINT8* file_data() { return file; }
-UINT32 file_size() { return file_bytes; }
-void fail_next_close() { refuse_close = true; }
 
 }  // namespace fake
 
@@ -306,18 +289,12 @@ UINT32 DL_FsWriteFile(const void* data, UINT32 size, UINT32 count, FILE_HANDLE_T
   return n == want ? 0 : 1;
 }
 UINT32 DL_FsCloseFile(FILE_HANDLE_T f) {
-  UINT32 r = 0;
   if (f == kWriting) {
-    if (refuse_close) {
-      r = 1;
-    } else {
-      copy(file, pending, pending_bytes);
-      file_bytes = pending_bytes;
-    }
-    refuse_close = false;
+    copy(file, pending, pending_bytes);
+    file_bytes = pending_bytes;
   }
-  record(kCloseFile, f, r);
-  return r;
+  record(kCloseFile, f, 0);
+  return 0;
 }
 
 // ---- Clock, language, resources, memory, 16-bit text ----

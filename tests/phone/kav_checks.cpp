@@ -1,6 +1,6 @@
 // The calculator's code on this machine: its band colours, the result texts for every band
-// setting, the stroke font's strokes, the canvas calls of its primitives and widgets, and whole
-// screens as the keys change them.
+// setting, the stroke font's strokes, the canvas calls of its primitives and widgets. (Whole
+// sessions on this byte order are the phone image's tests, on the emulated CPU.)
 #include <kav/src/kav/kav.h>
 #include <ui/widgets.h>
 
@@ -128,60 +128,6 @@ void widgets() {
   report("charCol", counts);
 }
 
-void state_of(Digest& d) {
-  for (UINT16 b = 0; b < BAND_COUNT; ++b) d.word(sett[b]);
-  d.word(setedit);
-  d.word(setmenu);
-  d.word((UINT32)OnMenu << 24 | (UINT32)ExitMenu << 16 | (UINT32)About << 8 | Write);
-  d.word((UINT32)ExitOkNo << 16 | (UINT32)state << 8 | repaint);
-}
-
-void press(Digest& d, UINT8 key) {
-  fake::set_key(key);
-  d.word(HandleKeypress(fake::event_stack(), fake::application()));
-  state_of(d);
-}
-
-// The program started as the loader starts it, then a key sequence through every band and
-// colour, the backlight, the menu and each overlay, ending with the confirmed exit.
-void screens() {
-  EVENT_STACK_T* ev = fake::event_stack();
-  APPLICATION_T* app = fake::application();
-  calls_of("start", [&] {
-    Lib("/a/kav.elf", 0, 0x1000);
-    startApp(ev, 7);
-    HandleUITokenGranted(ev, app);
-    MainStateEnter(ev, app, ENTER_STATE_ENTER);
-    Timer(ev, app);
-  });
-
-  Digest states;
-  calls_of("keys: bands", [&] {
-    for (UINT16 band = 0; band < BAND_COUNT; ++band) {
-      for (UINT16 i = 0; i < settmax[band] + 2; ++i) press(states, KEY_DOWN);
-      press(states, KEY_UP);
-      press(states, KEY_UP);
-      press(states, KEY_RIGHT);
-    }
-    press(states, KEY_LEFT);
-    press(states, KEY_LIGHT);
-    press(states, KEY_LIGHT);
-    press(states, 0x55);  // a key without a meaning still repaints
-  });
-  calls_of("keys: menu and overlays", [&] {
-    const UINT8 keys[] = {
-        KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP,      // round the menu
-        KEY_SELECT, KEY_DOWN, KEY_SELECT,                                         // result window
-        KEY_SOFT_LEFT, KEY_DOWN, KEY_SOFT_RIGHT, KEY_SOFT_LEFT, KEY_SOFT_RIGHT,   // About
-        KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT, KEY_LEFT, KEY_RIGHT, KEY_LEFT,       // exit question
-        KEY_RIGHT, KEY_SELECT, KEY_SOFT_LEFT, KEY_SOFT_LEFT, KEY_SOFT_LEFT, KEY_SELECT,
-        KEY_LEFT, KEY_SELECT,                                                     // confirmed exit
-    };
-    for (UINT8 k : keys) press(states, k);
-  });
-  report("keys: states", states);
-}
-
 }  // namespace
 
 extern "C" void run_checks() {
@@ -190,6 +136,5 @@ extern "C" void run_checks() {
   stroke_font();
   canvas();
   widgets();
-  screens();
   if (fake::blocks_held() != 0) check::fail("memory blocks still held at the end");
 }

@@ -87,6 +87,7 @@ TEST_F(LoaderImage, AFaultStopsTheRunNamingTheRoutineAndAddress) {
       {"undefined", "undefined instruction in undefined"},
       {"jump_null", "jump to unmapped memory of 4 bytes at 0x00000000"},
       {"recurse", "stack overflow: unmapped write"},
+      {"supervisor", "a supervisor call outside the platform's stubs in supervisor"},
   };
   for (const auto& c : cases) {
     const std::string message = faultOf(c.routine);

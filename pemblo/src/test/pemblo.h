@@ -56,9 +56,12 @@ void check_count();
 // Reads the first `size` bytes of the list file into a new block; 0 when they cannot be read
 // whole.
 UINT8* read_whole(UINT32 size);
-// Notes what the screen shows of the file (its first `size` bytes; data 0: nothing), so that
-// a change can refuse a selected record that is no longer there.
-void note_shown(const UINT8* data, UINT32 size);
+// The index of the first CR at or after byte i of the n bytes at data; n when there is none.
+UINT32 next_cr(const UINT8* data, UINT32 i, UINT32 n);
+// Notes the selected record as the screen shows it, so that a change can refuse a selected
+// record that is no longer there: the file's first `size` bytes, of which record `r` begins at
+// byte `at` (the page's first record; data 0: nothing shown).
+void note_shown(const UINT8* data, UINT32 size, UINT32 at, UINT32 r);
 // 1 while the line editor is open on the selected record: paints meanwhile do not count as
 // showing it.
 void hold_shown(UINT8 on);

@@ -18,6 +18,24 @@ UINT32 file_records = 1;
 
 }  // extern "C"
 
+// A word at a time: the list is walked on every paint, and a CR comes once in fifty bytes.
+UINT32 next_cr(const UINT8* data, UINT32 i, UINT32 n) {
+  typedef unsigned long Word;  // a machine word, as wide as an address here
+  const Word ones = (Word)-1 / 0xFF;  // 0x01 in every byte
+  while (i < n && ((Word)(data + i) & (sizeof(Word) - 1)) != 0) {
+    if (data[i] == CR) return i;
+    ++i;
+  }
+  for (; n - i >= sizeof(Word); i += sizeof(Word)) {
+    Word w;
+    __builtin_memcpy(&w, __builtin_assume_aligned(data + i, sizeof(Word)), sizeof w);
+    w ^= ones * CR;  // a CR becomes a 0 byte
+    if ((w - ones) & ~w & (ones << 7)) break;
+  }
+  while (i < n && data[i] != CR) ++i;
+  return i;
+}
+
 // Reads the first `size` bytes of the list file into a new block. Returns the block, or 0
 // (nothing held) when they cannot be read whole.
 UINT8* read_whole(UINT32 size) {
@@ -114,43 +132,44 @@ UINT32 count_records(const UINT8* data, UINT32 size) {
 // lets whoever runs the program see it.
 void refuse(const char* why) { PFprintf("BlackList.txt not changed: %s\n", why); }
 
-// What the screen showed: the selected record and a fingerprint of the file from its start to
-// the end of that record, so that a change can tell whether the file still holds it there.
+// What the screen showed: the selected record, where its bytes lie in the file and their
+// fingerprint, so that a change can tell whether the file still holds that record there.
 UINT32 shown_record;  // 0: nothing shown
+UINT32 shown_begin;
 UINT32 shown_end;
 UINT32 shown_mark;
 UINT8 shown_held;  // 1 while the editor is open: see hold_shown
 
-// Fingerprint (FNV-1a) of the bytes before the CR that ends record s, or before the file's end
-// for the last record; *end gets their number. 0 when the file holds no record s.
-// One pass up to that CR: a paint marks the selection on every key, and the file can be long.
-UINT8 mark_upto(const UINT8* data, UINT32 size, UINT32 s, UINT32* end, UINT32* mark) {
-  if (s == 0) return 0;
-  UINT32 h = 2166136261u;
-  UINT32 r = 1;
-  UINT32 i = 0;
-  for (; i < size; ++i) {
-    if (data[i] == CR && r++ == s) break;
-    h = (h ^ data[i]) * 16777619u;
+// Finds record s, walking from byte `at`, where record r begins: its bytes run from *begin to
+// *end (the CR that ends it, or the file's end). 0 when the file holds no record s: a CR as the
+// very last byte begins no record.
+UINT8 find_record(const UINT8* data, UINT32 size, UINT32 at, UINT32 r, UINT32 s, UINT32* begin,
+                  UINT32* end) {
+  if (s < r) return 0;
+  for (; r < s; ++r) {
+    at = next_cr(data, at, size);
+    if (at + 1 >= size) return 0;
+    ++at;
   }
-  if (i == size) {
-    // No CR ends record s: it is the last record when the CRs before the last byte (a CR
-    // there starts no record) begin records 2 to s.
-    const UINT32 starts = r - 1 - (size > 0 && data[size - 1] == CR ? 1 : 0);
-    if (starts + 1 < s) return 0;
-  }
-  *end = i;
-  *mark = h;
+  *begin = at;
+  *end = next_cr(data, at, size);
   return 1;
 }
 
-// The selected record is still the one the screen showed, at the same place after the same
-// records: a change made to it now changes what the user saw.
+// Fingerprint (FNV-1a) of the bytes from begin to end.
+UINT32 mark_of(const UINT8* data, UINT32 begin, UINT32 end) {
+  UINT32 h = 2166136261u;
+  for (UINT32 i = begin; i < end; ++i) h = (h ^ data[i]) * 16777619u;
+  return h;
+}
+
+// The selected record is still the one the screen showed: the same record number, the same
+// bytes at the same place. A change made to it now changes what the user saw.
 UINT8 still_shown(const UINT8* data, UINT32 size) {
-  UINT32 end, mark;
+  UINT32 begin, end;
   const UINT32 s = selected_record();
-  if (shown_record != s || !mark_upto(data, size, s, &end, &mark)) return 0;
-  return end == shown_end && mark == shown_mark;
+  if (shown_record != s || !find_record(data, size, 0, 1, s, &begin, &end)) return 0;
+  return begin == shown_begin && end == shown_end && mark_of(data, begin, end) == shown_mark;
 }
 
 // The bytes that deleting record s (1 <= s <= count) removes: for s >= 2 the CR that begins it
@@ -293,12 +312,14 @@ UINT8 load_shown(UINT8** data, UINT32* size, UINT32* records) {
 // the editor must not take a record changed meanwhile for the one being edited.
 void hold_shown(UINT8 on) { shown_held = on; }
 
-// Notes what the screen shows of the file (its first `size` bytes, 0 when nothing).
-void note_shown(const UINT8* data, UINT32 size) {
+// Notes the selected record as the screen shows it: record r begins at byte `at`.
+void note_shown(const UINT8* data, UINT32 size, UINT32 at, UINT32 r) {
   if (shown_held) return;
   shown_record = 0;
-  if (data && mark_upto(data, size, selected_record(), &shown_end, &shown_mark))
+  if (data && find_record(data, size, at, r, selected_record(), &shown_begin, &shown_end)) {
+    shown_mark = mark_of(data, shown_begin, shown_end);
     shown_record = selected_record();
+  }
 }
 
 // The last record: with len 12 page 0, line 12; with len 13 page 1, line 1.

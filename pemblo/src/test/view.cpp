@@ -55,19 +55,27 @@ void write_lines(UINT16 x0, UINT16 y0, UINT32 first) {
   bf[0] = 0;
   buf_whole = 0;  // known whole only once the selected record has been walked
   UINT8* data = read_list(base_size);
-  note_shown(data, base_size);
-  if (!data) return;
+  if (!data) {
+    note_shown(0, 0, 0, 1);
+    return;
+  }
   UINT32 n = base_size;
   // Record counter wider than 8 bits: records past the 255th must not wrap onto the page.
   UINT32 r = 1;
   UINT32 i = 0;
-  while (i < n && r < first) {
-    if (data[i++] == CR) {
-      ++r;
-      if (r == first && i < n && data[i] == LF) ++i;
-    }
+  while (r < first) {
+    i = next_cr(data, i, n);
+    if (i == n) break;
+    ++i;
+    ++r;
   }
+  note_shown(data, n, i, r);
+  if (r == first && first > 1 && i < n && data[i] == LF) ++i;  // the separator's LF
   if (r == first) {
+    // Column c is drawn while 5 c + x0 + 18 < kScreenW, and below 64.
+    UINT32 columns = 0;
+    if (can_draw && x0 + 18u < kScreenW) columns = (kScreenW - 18u - x0 + 4u) / 5u;
+    if (columns > 64) columns = 64;
     UINT32 row = 0;
     UINT32 c = 0;
     UINT8 sel = (r == s);
@@ -99,9 +107,11 @@ void write_lines(UINT16 x0, UINT16 y0, UINT32 first) {
           buf_whole = 0;
         }
       }
-      if (can_draw && c < 64 && 5 * c + x0 + 18 < kScreenW)
-        WriteChar((UINT16)(x0 + 5 * c), (UINT16)(y0 + 5 + kRowStep * row), new_win(b));
+      const UINT8 drawn = c < columns;
+      if (drawn) WriteChar((UINT16)(x0 + 5 * c), (UINT16)(y0 + 5 + kRowStep * row), new_win(b));
       ++c;
+      // The rest of a record not selected, past what is drawn, changes nothing.
+      if (!drawn && !sel) i = next_cr(data, i, n);
     }
   }
   u_atou(buf, bf);

@@ -28,10 +28,23 @@ std::string hex8(uint64_t v) {
   return text;
 }
 
-// The stub of import i: `svc #i; bx lr`, big-endian like the image's code.
-constexpr uint32_t kSvc = 0xEF000000, kBxLr = 0xE12FFF1E;
+uint32_t roundUp(uint64_t v, uint32_t to) { return uint32_t((v + to - 1) / to * to); }
+
+// The stub of import i is one `bx lr` (big-endian like the image's code) at kStubBase + 4 i. The
+// emulator's code hook, bounded to the stubs, answers the call before that instruction returns:
+// a hook runs inside the translated code, where a supervisor call would leave it for the
+// emulator's loop and come back.
+constexpr uint32_t kBxLr = 0xE12FFF1E;
 constexpr uint32_t kStubSize = 8;
-constexpr uint32_t kMaxStubs = (PhoneImage::kImageBase - PhoneImage::kStubBase) / kStubSize - 1;
+// The emulator's pages: 4 KB, the layout's granularity, rather than the ARM926's 1 KB. Translated
+// code jumps straight to code on its own page only, and the program's loops and calls cross
+// fewer pages of 4 KB.
+constexpr uint32_t kEmulatorPage = 0x1000;
+// The stubs fill at most one page. Every run ends at the exit, on the next page: the emulator
+// translates the exit anew for each run and drops the translated code of its page when it does.
+constexpr uint32_t kMaxStubs = kEmulatorPage / kStubSize;
+constexpr uint32_t kExit = PhoneImage::kStubBase + kEmulatorPage;
+static_assert(kExit < PhoneImage::kImageBase);
 
 // The image file, read up to the largest an image file may be.
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
@@ -100,6 +113,7 @@ struct PhoneImage::Heap {
 // of symbols would be bound at every start of the phone command, which mostly runs no phone
 // image (a headless start would cost five times as much).
 struct Emulator {
+  decltype(&::uc_version) version;
   decltype(&::uc_open) open;
   decltype(&::uc_close) close;
   decltype(&::uc_ctl) ctl;
@@ -117,9 +131,23 @@ struct Emulator {
   decltype(&::uc_context_free) contextFree;
 };
 
+// The library's tens of thousands of relocations name its own symbols: looked up in it first,
+// it binds in half the time. The sanitizers' interceptors must see every call: not there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kOwnSymbolsFirst = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kOwnSymbolsFirst = 0;
+#else
+constexpr int kOwnSymbolsFirst = RTLD_DEEPBIND;
+#endif
+#else
+constexpr int kOwnSymbolsFirst = RTLD_DEEPBIND;
+#endif
+
 const Emulator& emulator() {
   static const Emulator calls = [] {
-    void* library = dlopen(PHONE_EMULATOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(PHONE_EMULATOR_LIBRARY, RTLD_NOW | RTLD_LOCAL | kOwnSymbolsFirst);
     if (!library)
       throw std::runtime_error(std::string("cannot open the emulator: ") + dlerror());
     auto bind = [&]<class F>(F& call, const char* name) {
@@ -127,6 +155,7 @@ const Emulator& emulator() {
       if (!call) throw std::runtime_error(std::string("the emulator has no ") + name);
     };
     Emulator e{};
+    bind(e.version, "uc_version");
     bind(e.open, "uc_open");
     bind(e.close, "uc_close");
     bind(e.ctl, "uc_ctl");
@@ -156,8 +185,9 @@ struct PhoneImage::Cpu {
   // The heap ends where the unmapped space below the stack begins.
   uint32_t heapEnd = 0, stackStart = 0, stackTop = 0;
   std::vector<PhoneCall> calls;  // by stub index
+  uint32_t stubsEnd = 0;
   std::vector<uc_context*> saved;  // the registers of each run a nested run interrupts
-  uc_hook hooks[3]{};
+  uc_hook hooks[4]{};
   int depth = 0;
   // The routine each run in progress was called at, the innermost last.
   std::vector<uint32_t> called;
@@ -182,13 +212,14 @@ struct PhoneImage::Cpu {
   // The registers a call of `words` arguments takes, read at once: r0 on, and the stack pointer
   // when some are on the stack.
   PhoneCallArgs argumentsOf(unsigned words) const {
-    int ids[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_SP};
-    uint32_t registers[PhoneCallArgs::kInRegisters] = {}, stack = 0;
-    void* into[] = {&registers[0], &registers[1], &registers[2], &registers[3], &stack};
+    static int ids[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_SP};
+    uint32_t registers[PhoneCallArgs::kInRegisters + 1] = {};
+    void* into[] = {&registers[0], &registers[1], &registers[2], &registers[3], &registers[4]};
     const unsigned count =
         words > PhoneCallArgs::kInRegisters ? PhoneCallArgs::kInRegisters + 1 : words;
     if (count) emulator().regReadBatch(uc, ids, into, int(count));
-    return PhoneCallArgs(*image, registers, words, stack);
+    return PhoneCallArgs(*image, reinterpret_cast<const uint32_t(&)[PhoneCallArgs::kInRegisters]>(registers),
+                         words, registers[PhoneCallArgs::kInRegisters]);
   }
   void setReg(int id, uint32_t v) { emulator().regWrite(uc, id, &v); }
 
@@ -233,23 +264,22 @@ struct PhoneImage::Cpu {
     stopWithFault(what + " by " + image->imports_[index], back == exit ? called.back() : back);
   }
 
+  // Undefined instructions and supervisor calls (the platform's calls come through the stubs).
   static void onInterrupt(uc_engine*, uint32_t number, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
     const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
     constexpr uint32_t kSupervisorCall = 2;
-    if (number != kSupervisorCall) {
-      cpu.stopWithFault(number == 1 ? "undefined instruction" : "CPU exception " + std::to_string(number),
-                        pc);
-      return;
-    }
-    // The svc of a stub: the call's number is its place in the stub table.
-    const uint32_t stub = pc - 4;
-    const uint32_t index = (stub - kStubBase) / kStubSize;
-    if (stub < kStubBase || index >= cpu.calls.size() || (stub - kStubBase) % kStubSize) {
-      cpu.stopWithFault("a supervisor call outside the platform's stubs", stub);
-      return;
-    }
+    if (number == kSupervisorCall)
+      cpu.stopWithFault("a supervisor call outside the platform's stubs", pc - 4);
+    else
+      cpu.stopWithFault(number == 1 ? "undefined instruction" : "CPU exception " + std::to_string(number), pc);
+  }
+
+  // A platform call: the program reached stub `address`.
+  static void onStub(uc_engine*, uint64_t address, uint32_t, void* self) {
+    auto& cpu = *static_cast<Cpu*>(self);
     try {
+      const uint32_t index = uint32_t((address - kStubBase) / kStubSize);
       if (!cpu.spend(kCallCost)) throw cpu.overBudget();
       const PhoneCall& call = cpu.calls[index];
       PhoneCallArgs args = cpu.argumentsOf(call.words);
@@ -327,17 +357,18 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   cpu.stackTop = kImageBase + kProgramMemoryBytes;
   cpu.stackStart = cpu.stackTop - kStackSize;
   cpu.heapEnd = cpu.stackStart - kStackGuard;
-  cpu.exit = kStubBase + uint32_t(cpu.calls.size()) * kStubSize;
+  cpu.stubsEnd = kStubBase + uint32_t(cpu.calls.size()) * kStubSize;
+  cpu.exit = kExit;
   cpu.size = cpu.stackTop - kStubBase;
   // Anonymous memory is zero and costs nothing until touched: the heap and stack are cheap.
   void* block = mmap(nullptr, cpu.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::runtime_error(cpu.name + ": no memory for the image");
   cpu.memory = static_cast<uint8_t*>(block);
-  for (size_t i = 0; i <= cpu.calls.size(); ++i) {
-    const uint32_t words[2] = {i < cpu.calls.size() ? kSvc | uint32_t(i) : kBxLr, kBxLr};
-    for (int w = 0; w < 2; ++w)
-      for (int b = 0; b < 4; ++b) cpu.memory[i * kStubSize + 4 * w + b] = uint8_t(words[w] >> (24 - 8 * b));
-  }
+  auto put = [&](uint32_t at, uint32_t word) {
+    for (int b = 0; b < 4; ++b) cpu.memory[at - kStubBase + b] = uint8_t(word >> (24 - 8 * b));
+  };
+  for (uint32_t stub = kStubBase; stub < cpu.stubsEnd; stub += kStubSize) put(stub, kBxLr);
+  put(cpu.exit, kBxLr);
   std::copy(layout.bytes.begin(), layout.bytes.end(), cpu.memory + (kImageBase - kStubBase));
   heap_ = std::make_unique<Heap>(heapStart, cpu.heapEnd - heapStart);
 
@@ -346,6 +377,10 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
       throw std::runtime_error(cpu.name + ": " + what + ": " + emulator().strerror(err));
   };
   check(emulator().open(UC_ARCH_ARM, uc_mode(UC_MODE_ARM | UC_MODE_BIG_ENDIAN), &cpu.uc), "cannot start the emulator");
+  // Before 2.1.2 the emulator takes the page size it is asked for as twice as large.
+  const bool doubles = emulator().version(nullptr, nullptr) < 0x02010200;
+  check(emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_UC_PAGE_SIZE, 1), kEmulatorPage >> (doubles ? 1 : 0)),
+        "cannot choose the emulator's page size");
   check(emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926), "cannot choose the ARM926 core");
   auto map = [&](uint32_t from, uint32_t to, uint32_t perms) {
     if (to > from)
@@ -358,11 +393,15 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   map(heapStart, cpu.heapEnd, UC_PROT_READ | UC_PROT_WRITE);
   map(cpu.stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
   check(emulator().hookAdd(cpu.uc, &cpu.hooks[0], UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::onInterrupt), &cpu, 1, 0),
-        "cannot hook supervisor calls");
+        "cannot hook CPU exceptions");
+  if (cpu.stubsEnd > kStubBase)
+    check(emulator().hookAdd(cpu.uc, &cpu.hooks[2], UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::onStub), &cpu,
+                             kStubBase, cpu.stubsEnd - 1),
+          "cannot hook the platform's calls");
   check(emulator().hookAdd(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
                     &cpu, 1, 0),
         "cannot hook memory faults");
-  check(emulator().hookAdd(cpu.uc, &cpu.hooks[2], UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock), &cpu, 1, 0),
+  check(emulator().hookAdd(cpu.uc, &cpu.hooks[3], UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock), &cpu, 1, 0),
         "cannot count instructions");
 }
 

@@ -1,11 +1,12 @@
 // A phone image: the program's relocatable big-endian ARM ELF, laid out by the ELF loader and
 // run on an emulated ARM926 (libunicorn). Every platform call the image makes reaches a stub
-// (`svc #n; bx lr`) that traps into the host: the registers the call takes are read at once and
-// handed to the bridge's routine for it (phone_call.h), which reads the rest from the image's
-// memory. Calls back into the program from inside a platform call run as nested emulator runs.
+// (`bx lr`) that the emulator's code hook watches: the hook reads the registers the call takes
+// at once and hands them to the bridge's routine for it (phone_call.h), which reads the rest from
+// the image's memory; the answer goes to r0 before the stub returns. Calls back into the program
+// from inside a platform call run as nested emulator runs.
 //
 // Memory (all of it one host block, so that the platform reads and writes it in place):
-//   0x8000   the stubs and the address every call into the program returns to
+//   0x8000   the stubs; 0x9000 the address every call into the program returns to
 //   0x10000  the program's memory, kProgramMemoryBytes (4 MB) in all: the image's code and
 //            constants (read-only), then its variables; the heap for the platform's records
 //            and suAllocMem's blocks (what the sections leave, at least 1 MB); 64 KB left

@@ -74,6 +74,11 @@ spin_calls:
         bl      __rt_udiv
         b       spin_calls
 
+        .global supervisor            @ the platform's calls are not supervisor calls
+supervisor:
+        svc     #0
+        bx      lr
+
         .global recurse               @ runs out of stack
 recurse:
         push    {r4, lr}
