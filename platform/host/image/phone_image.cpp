@@ -28,8 +28,6 @@ std::string hex8(uint64_t v) {
   return text;
 }
 
-uint32_t roundUp(uint64_t v, uint32_t to) { return uint32_t((v + to - 1) / to * to); }
-
 // The stub of import i is one `bx lr` (big-endian like the image's code) at kStubBase + 4 i. The
 // emulator's code hook, bounded to the stubs, answers the call before that instruction returns:
 // a hook runs inside the translated code, where a supervisor call would leave it for the
@@ -278,8 +276,8 @@ struct PhoneImage::Cpu {
   // A platform call: the program reached stub `address`.
   static void onStub(uc_engine*, uint64_t address, uint32_t, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
+    const uint32_t index = uint32_t((address - kStubBase) / kStubSize);
     try {
-      const uint32_t index = uint32_t((address - kStubBase) / kStubSize);
       if (!cpu.spend(kCallCost)) throw cpu.overBudget();
       const PhoneCall& call = cpu.calls[index];
       PhoneCallArgs args = cpu.argumentsOf(call.words);
