@@ -57,7 +57,6 @@ function keepForOffline() {
 }
 
 async function main() {
-  keepForOffline();
   const { values, problems } = readParameters(location.search);
   showHeader(values);
   if (problems.length) {
@@ -123,6 +122,7 @@ async function main() {
       return status(`Cannot start ${program}: ${M.UTF8ToString(M._phone_error())}`, 'failed'), false;
     log.restarted();
     follow();
+    if (font) (self.requestIdleCallback ?? setTimeout)(() => M._phone_read_font());
     return true;
   }
   // The program started afresh, in a new instance of the module, on the files as stored (or on
@@ -188,6 +188,7 @@ async function main() {
   if (!saver.found) status(list && stored.has(list) ? 'Ready: the list was read from this browser' : 'Ready');
   page.started = page.ready = true;
   page.firstScreen = now();
+  keepForOffline();  // once the program runs: its fetches wait for nothing of the page's
   (function frameLoop() {
     if (M._phone_running()) {
       M._phone_tick(now());

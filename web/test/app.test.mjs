@@ -56,17 +56,36 @@ async function confirm(page) {
 test('two tabs adding records lose none; a change made on a stale screen is refused and says so', () =>
   inBrowser(async (context) => {
     const { page: a, errors } = await openPage(context, web.base + PEMBLO);
-    const { page: b } = await openPage(context, web.base + PEMBLO, { fresh: true });
-    // Both editors open on the list as it was, then confirmed in turn.
+    // b tells of its writes but hears nothing of a's: only the read-modify-write of each input
+    // keeps a's record.
+    const deaf = await context.newPage();
+    await deaf.addInitScript(() => {
+      self.BroadcastChannel = class extends BroadcastChannel {
+        set onmessage(listener) {}
+      };
+    });
+    const { page: b } = await openPage(context, web.base + PEMBLO, { page: deaf });
+    // Both editors open on the list as it was, then confirmed at once.
     await menuItem(a, 'add', 'Ann');
     await menuItem(b, 'add', 'Bob');
-    await confirm(a);
-    await confirm(b);
+    await Promise.all([a, b].map((page) => page.press('#text', 'Enter')));
+    for (const page of [a, b]) await page.waitForFunction(() => window.phonePage.saves > 0 && window.phonePage.pending === 0);
     assert.equal(await downloaded(a), `${DEFAULT_LIST}\r\nAnn\r\nBob`);
     assert.match(await b.textContent('#status'), /^Saved in this browser$/);
 
-    // a edits Ann (record 2) while b deletes it: a's screen showed a record the list no
-    // longer holds there, so a's change is refused as the native editor refuses it.
+    // b deletes the first record: a hears of it and repaints (its program keeps its count).
+    const shown = await canvasPicture(a);
+    await b.reload();
+    await b.waitForFunction(() => window.phonePage.ready);
+    await menuItem(b, 'delete');
+    let repainted = false;
+    for (let i = 0; i < 50 && !repainted; ++i, await a.waitForTimeout(100))
+      repainted = difference(await canvasPicture(a), shown) !== null;
+    assert.ok(repainted, 'a shows the list without its first record');
+    assert.match(await a.textContent('#status'), /^The list was changed in another tab/);
+
+    // a edits Bob (record 2) while b deletes it: a's screen showed a record the list no longer
+    // holds there, so a's change is refused as the native editor refuses it.
     for (const page of [a, b]) {
       await page.reload();
       await page.waitForFunction(() => window.phonePage.ready);
@@ -84,7 +103,7 @@ test('two tabs adding records lose none; a change made on a stale screen is refu
     assert.equal(await a.evaluate(() => document.getElementById('log').open), false, 'the log starts closed');
     assert.match(await a.textContent('#log summary'), /^Log \(1\)$/);
     assert.equal(await a.textContent('#log-lines'), refusal);
-    assert.equal(await downloaded(a), `${DEFAULT_LIST}\r\nBob`);
+    assert.equal(await downloaded(a), 'Ann');
     assert.deepEqual(errors, []);
   }));
 

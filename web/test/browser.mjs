@@ -45,10 +45,10 @@ export function servedSite() {
   return web;
 }
 
-// Opens base + query in a page of `context` (its first page unless `fresh`) and waits for the
-// program to start; `errors` gathers the page's uncaught errors and console errors.
-export async function openPage(context, url, { fresh = false, ready = true } = {}) {
-  const page = (!fresh && context.pages()[0]) || await context.newPage();
+// Opens `url` in `page`, or in a page of `context` (its first page unless `fresh`), and waits
+// for the program to start; `errors` gathers the page's uncaught errors and console errors.
+export async function openPage(context, url, { page = null, fresh = false, ready = true } = {}) {
+  page ??= (!fresh && context.pages()[0]) || await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));

@@ -67,8 +67,9 @@ test('a record typed in Cyrillic is saved in the browser and still there after a
     await page.screenshot({ path: join(shots, 'pemblo_editor.png') });
     await page.fill('#text', '');
     await page.keyboard.insertText('Пётр №1');  // as any keyboard layout or a paste gives it
+    const saves = await page.evaluate(() => window.phonePage.saves);  // the default list's
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.phonePage.pending === 0 && window.phonePage.saves > 0);
+    await page.waitForFunction((saves) => window.phonePage.pending === 0 && window.phonePage.saves > saves, saves);
     assert.match(await page.textContent('#status'), /Saved/);
     const before = await canvasPicture(page);
 

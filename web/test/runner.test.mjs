@@ -115,6 +115,25 @@ test('exit statuses and messages match the phone command', () => {
   assert.match(other.stderr, /this module runs kav/);
 });
 
+// The native editor's font is the whole of Unifont; the page's leaves out only the CJK
+// ideographs.
+test('the editor draws other scripts with the glyphs of the whole font', () => {
+  const text = 'Ωμέγα שלום سلام नमस्ते สวัสดี 한국어 カタカナ →★♥€№';
+  const dir = mkdtempSync(join(tmpdir(), 'web-font-'));
+  const shot = (name, font) => {
+    const run = spawnSync('node', [join(build, 'run', 'pemblo.js'), 'pemblo', '--dir', dir,
+      '--keys', `MENU SELECT TYPE "${text}"`, '--screenshot', join(dir, name)],
+      { encoding: 'utf8', env: { ...process.env, ...(font && { PHONE_WEB_FONT: font }) } });
+    assert.equal(run.status, 0, run.stderr);
+    return readPng(join(dir, name));
+  };
+  try {
+    assert.equal(difference(shot('page.png'), shot('whole.png', process.env.PHONE_UNIFONT)), null);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('an editor\'s font that cannot serve is refused in one line, before the program runs', () => {
   const empty = join(mkdtempSync(join(tmpdir(), 'web-font-')), 'empty.hex');
   writeFileSync(empty, 'not a font\n');
