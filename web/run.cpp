@@ -29,14 +29,13 @@ int fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
-// Why the character editor's font cannot serve, or "": without its glyphs every character
-// would be drawn as a box.
-std::string fontProblem(const fs::path& font) {
-  if (!std::ifstream(font))
-    return "cannot read the editor's font " + font.string() + ": " + std::strerror(errno);
-  if (!Unifont(font).loaded())
-    return "the editor's font " + font.string() + " holds no glyph (unifont.hex lines)";
-  return "";
+// Why the character editor's font (read from `path`) cannot serve, or "": without its glyphs
+// every character would be drawn as a box.
+std::string fontProblem(const fs::path& path, const Unifont& font) {
+  if (font.loaded()) return "";
+  if (!std::ifstream(path))
+    return "cannot read the editor's font " + path.string() + ": " + std::strerror(errno);
+  return "the editor's font " + path.string() + " holds no glyph (unifont.hex lines)";
 }
 
 int run(int argc, char** argv) {
@@ -66,15 +65,16 @@ int run(int argc, char** argv) {
     return fail(e.what());
   }
   if (const char* font = std::getenv("PHONE_WEB_FONT")) request.setup.font = font;
-  if (const std::string problem = fontProblem(request.setup.font); !problem.empty())
+  request.setup.phone.trace = !request.trace.empty();
+  Session session(phone::platform(), request.setup);
+  if (const std::string problem = fontProblem(request.setup.font, session.font());
+      !problem.empty())
     return fail(problem);
   try {
     makeDataDir(request.dataDir);
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
-  request.setup.phone.trace = !request.trace.empty();
-  Session session(phone::platform(), request.setup);
   try {
     session.load(web::linkedProgram, request.dataDir);
   } catch (const std::exception& e) {
