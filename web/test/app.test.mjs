@@ -70,7 +70,8 @@ test('two tabs adding records lose none; a change made on a stale screen is refu
     await menuItem(b, 'add', 'Bob');
     await Promise.all([a, b].map((page) => page.press('#text', 'Enter')));
     for (const page of [a, b]) await page.waitForFunction(() => window.phonePage.saves > 0 && window.phonePage.pending === 0);
-    assert.equal(await downloaded(a), `${DEFAULT_LIST}\r\nAnn\r\nBob`);
+    const [first, ...added] = (await downloaded(a)).split('\r\n');  // in the order the lock gave
+    assert.deepEqual([first, ...[...added].sort()], [DEFAULT_LIST, 'Ann', 'Bob']);
     assert.match(await b.textContent('#status'), /^Saved in this browser$/);
 
     // b deletes the first record: a hears of it and repaints (its program keeps its count).
@@ -84,8 +85,8 @@ test('two tabs adding records lose none; a change made on a stale screen is refu
     assert.ok(repainted, 'a shows the list without its first record');
     assert.match(await a.textContent('#status'), /^The list was changed in another tab/);
 
-    // a edits Bob (record 2) while b deletes it: a's screen showed a record the list no longer
-    // holds there, so a's change is refused as the native editor refuses it.
+    // a edits record 2 while b deletes it: a's screen showed a record the list no longer holds
+    // there, so a's change is refused as the native editor refuses it.
     for (const page of [a, b]) {
       await page.reload();
       await page.waitForFunction(() => window.phonePage.ready);
@@ -103,7 +104,7 @@ test('two tabs adding records lose none; a change made on a stale screen is refu
     assert.equal(await a.evaluate(() => document.getElementById('log').open), false, 'the log starts closed');
     assert.match(await a.textContent('#log summary'), /^Log \(1\)$/);
     assert.equal(await a.textContent('#log-lines'), refusal);
-    assert.equal(await downloaded(a), 'Ann');
+    assert.equal(await downloaded(a), added[0]);
     assert.deepEqual(errors, []);
   }));
 
