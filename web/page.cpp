@@ -125,12 +125,6 @@ EMSCRIPTEN_KEEPALIVE const char* phone_debug_lines(int from) {
   return debug_.c_str();
 }
 
-// Reads the character editor's font now, while the page is idle: it is read the first time the
-// editor opens otherwise, and the whole font takes a moment.
-EMSCRIPTEN_KEEPALIVE void phone_read_font() {
-  if (phone_) session().font();
-}
-
 EMSCRIPTEN_KEEPALIVE const char* phone_error() { return error_.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* phone_dir() { return kDir; }
 EMSCRIPTEN_KEEPALIVE const char* phone_font() { return kFont; }

@@ -122,8 +122,6 @@ async function main() {
       return status(`Cannot start ${program}: ${M.UTF8ToString(M._phone_error())}`, 'failed'), false;
     log.restarted();
     follow();
-    // The font is read at the first idle moment after a second, before the editor needs it.
-    if (font) setTimeout(() => (self.requestIdleCallback ?? setTimeout)(() => M._phone_read_font()), 1000);
     return true;
   }
   // The program started afresh, in a new instance of the module, on the files as stored (or on

@@ -48,8 +48,7 @@ export class Saver {
   #store; #files; #lock; #status; #announce; #repaint; #noStorage; #timers;
   #known = new Map();   // the files as this tab last read them from the store or wrote them
   #wanted = new Map();  // the files as last read from the program (each change is told once)
-  #queue = Promise.resolve();
-  #queued = 0;
+  #waiting = [];  // inputs asked and not yet run out: { act, resolve, reject }
   #retry = null;  // the timer of the next try after a failure
   #failures = 0;  // failed writes in a row
   #error = null;  // the last write's failure, until a write is committed
@@ -85,24 +84,24 @@ export class Saver {
   // Runs act(), which hands the program an input, as one read-modify-write of the stored
   // files. Resolves once its change is stored or known not to be.
   input(act) {
-    return this.#serial(() => this.#locked(async () => {
-      // A store that cannot be read leaves the program acting on this tab's files, and its
-      // change is not written over a store of unknown content: it waits as a failed write.
-      const unread = await this.#catchUp().then(() => null, (error) => error);
-      act();
-      await this.#commit(unread);
-    }));
+    return new Promise((resolve, reject) => {
+      this.#waiting.push({ act, resolve, reject });
+      if (this.#waiting.length > 1) return;  // the inputs running take it in turn
+      this.#locked(() => this.#inputs()).catch((error) => {
+        for (const input of this.#waiting.splice(0)) input.reject(error);
+      });
+    });
   }
 
   // Runs task() after the inputs asked before it, without the store: an input that changes no
   // file (a key let go) but must not overtake one that may.
   later(task) {
-    return this.#serial(async () => task());
+    return this.#waiting.length ? this.input(task) : new Promise((resolve) => resolve(task()));
   }
 
   // Another tab stored a change: its files become this tab's, and the program repaints.
   refresh() {
-    return this.#serial(async () => {
+    return this.#locked(async () => {
       const changed = await this.#catchUp().catch((error) => {
         this.#status(`The list changed in another tab and cannot be read: ${error}`, 'failed');
         return false;
@@ -116,14 +115,14 @@ export class Saver {
   // After a frame: a change the program made outside an input (a held key's repeat) is
   // written as an input's is.
   check() {
-    if (!this.#queued && changes(this.#wanted, this.#files.read()).size) this.#again();
+    if (!this.#waiting.length && changes(this.#wanted, this.#files.read()).size) this.#again();
   }
 
   // Replaces the stored files by `files` (Map of name to bytes: a list file the user opened,
   // or none for a fresh list), then runs act() (the program started again) as an input.
   // Rejects, with nothing replaced, when the store cannot take them.
   replace(files, act) {
-    return this.#serial(() => this.#locked(async () => {
+    return this.#locked(async () => {
       if (this.#store) {
         await this.#store.save(changes(await this.#store.load(), files));
         this.#announce();
@@ -131,17 +130,29 @@ export class Saver {
       this.adopt(files);
       act();
       await this.#commit();
-    }));
+    });
   }
 
-  // One task at a time, in the order asked.
-  #serial(task) {
-    this.#queued++;
-    const run = this.#queue.then(task).finally(() => this.#queued--);
-    this.#queue = run.catch(() => {});
-    return run;
+  // The inputs waiting, and those asked while they run, under one hold of the lock: the store
+  // is read once (no other tab writes while it is held), and each input's change is written
+  // before the next input. Inputs asked while the lock is awaited so cost one wait, not one each.
+  async #inputs() {
+    // A store that cannot be read leaves the program acting on this tab's files, and its
+    // change is not written over a store of unknown content: it waits as a failed write.
+    const unread = await this.#catchUp().then(() => null, (error) => error);
+    for (let input; (input = this.#waiting[0]);) {
+      try {
+        input.act();
+        await this.#commit(unread);
+        input.resolve();
+      } catch (error) {
+        input.reject(error);
+      }
+      this.#waiting.shift();
+    }
   }
 
+  // Runs task with the lock all tabs share: it orders this tab's tasks too.
   #locked(task) {
     return this.#store ? this.#lock(task) : task();
   }

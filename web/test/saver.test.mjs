@@ -110,14 +110,16 @@ for (const announced of [true, false]) {
   });
 }
 
-test('inputs asked at once run in turn, on each other\'s files, in both tabs; a key let go waits for its press', async () => {
+test('inputs asked at once run in turn, a tab\'s under one hold of the lock, on each other\'s files; a key let go waits for its press', async () => {
   const { openTab, reload } = await browser({ announced: false });
   const a = await openTab(), b = await openTab();
   const up = [];
   await Promise.all(['1', '2', '3'].flatMap((n) => [
     a.append(`a${n}`), a.saver.later(() => up.push(a.list())), b.append(`b${n}`)]));
-  assert.equal((await reload()).get(LIST), 'a1\r\nb1\r\na2\r\nb2\r\na3\r\nb3');
-  assert.deepEqual(up, ['a1', 'a1\r\nb1\r\na2', 'a1\r\nb1\r\na2\r\nb2\r\na3']);
+  assert.equal((await reload()).get(LIST), 'a1\r\na2\r\na3\r\nb1\r\nb2\r\nb3');
+  assert.deepEqual(up, ['a1', 'a1\r\na2', 'a1\r\na2\r\na3']);
+  await Promise.all([b.append('b4'), a.append('a4')]);
+  assert.equal((await reload()).get(LIST), 'a1\r\na2\r\na3\r\nb1\r\nb2\r\nb3\r\nb4\r\na4');
 });
 
 test('a tab hears of another\'s write: it takes the stored files and repaints, once', async () => {
