@@ -1,8 +1,11 @@
 // The page's phone: the calls that page.js makes into the module. One program runs in real
 // time; the page hands in the phone's keys (found in the key table, which it reads from here),
-// the time of each frame and the text field's edits, and draws the frame this gives back. The list file lives in the
-// module's memory file system under kDir; the page keeps it in the browser's storage.
+// the time of each frame and the text field's edits, and draws the frame this gives back. The
+// list file lives in the module's memory file system under kDir; the page keeps it in the
+// browser's storage, and asks for a repaint when another tab changed it. The debug lines go to
+// the page's log (not to the console).
 #include <emscripten/emscripten.h>
+#include <phone/app.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -31,7 +34,8 @@ class PagePhone {
       : session_(phone::platform(),
                  {.phone = {.language = language,
                             .timeOfDay = timeOfDay,
-                            .clock = realTime ? Clock::Mode::Real : Clock::Mode::Virtual},
+                            .clock = realTime ? Clock::Mode::Real : Clock::Mode::Virtual,
+                            .echo = false},
                   .font = kFont}) {
     session_.load(web::linkedProgram, kDir);
     session_.tick(static_cast<uint64_t>(nowMs));
@@ -52,8 +56,10 @@ class PagePhone {
   // while the editor does not have the keys.
   void tick(double nowMs) { session_.tick(static_cast<uint64_t>(nowMs)); }
 
-  // What the screen shows, dimmed while the backlight is off, as RGBA for the canvas.
+  // What the screen shows, dimmed while the backlight is off or once the program has ended
+  // (the page says what then), as RGBA for the canvas.
   const uint8_t* frame(bool cursorShown) {
+    panel_.setEnded(!session_.running());
     const Picture& shown = panel_.shown(session_.screen(cursorShown), session_.backlight());
     for (int y = 0; y < Picture::kHeight; ++y)
       for (int x = 0; x < Picture::kWidth; ++x) {
@@ -74,6 +80,7 @@ std::unique_ptr<PagePhone> phone_;
 std::string error_;
 std::string keyTable_;  // the key table as JSON, made once
 std::u16string shown_;  // the editor's text as shown
+std::string debug_;     // debug lines handed to the page
 
 Session& session() { return phone_->session(); }
 
@@ -97,6 +104,25 @@ EMSCRIPTEN_KEEPALIVE int phone_start(const char* lang, int hour, int minute, int
     error_ = e.what();
     return 0;
   }
+}
+
+// The list editor's repaint event: its list file changed under it (another tab wrote it).
+EMSCRIPTEN_KEEPALIVE void phone_repaint() {
+  if (phone_ && session().running()) session().send(EV_REPAINT);
+}
+
+// The programs' debug lines and the platform's notes: how many there are, and those from
+// `from` on, one a line.
+EMSCRIPTEN_KEEPALIVE int phone_debug_count() {
+  return phone_ ? int(session().debugLines().size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* phone_debug_lines(int from) {
+  debug_.clear();
+  if (!phone_) return debug_.c_str();
+  const auto& lines = session().debugLines();
+  for (size_t i = size_t(std::max(from, 0)); i < lines.size(); ++i)
+    debug_ += lines[i] + "\n";
+  return debug_.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* phone_error() { return error_.c_str(); }

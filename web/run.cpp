@@ -3,7 +3,10 @@
 // --dir, --script and the screenshots are the host's files.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "run.h"
 #include "session.h"
 #include "trace.h"
+#include "unifont.h"
 
 namespace fs = std::filesystem;
 using namespace phone;
@@ -23,6 +27,15 @@ namespace {
 int fail(const std::string& message, int status = kExitFailure) {
   std::cerr << "web-run: " << message << "\n";
   return status;
+}
+
+// Why the character editor's font (read from `path`) cannot serve, or "": without its glyphs
+// every character would be drawn as a box.
+std::string fontProblem(const fs::path& path, const Unifont& font) {
+  if (font.loaded()) return "";
+  if (!std::ifstream(path))
+    return "cannot read the editor's font " + path.string() + ": " + std::strerror(errno);
+  return "the editor's font " + path.string() + " holds no glyph (unifont.hex lines)";
 }
 
 int run(int argc, char** argv) {
@@ -51,15 +64,17 @@ int run(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
+  if (const char* font = std::getenv("PHONE_WEB_FONT")) request.setup.font = font;
+  request.setup.phone.trace = !request.trace.empty();
+  Session session(phone::platform(), request.setup);
+  if (const std::string problem = fontProblem(request.setup.font, session.font());
+      !problem.empty())
+    return fail(problem);
   try {
     makeDataDir(request.dataDir);
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
-
-  if (const char* font = std::getenv("PHONE_WEB_FONT")) request.setup.font = font;
-  request.setup.phone.trace = !request.trace.empty();
-  Session session(phone::platform(), request.setup);
   try {
     session.load(web::linkedProgram, request.dataDir);
   } catch (const std::exception& e) {

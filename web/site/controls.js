@@ -9,7 +9,7 @@ const KEYPAD = [
   [null], ['DOWN', '▼'], ['END', '✆'],
 ];
 
-// phone: { keyDown(code), keyUp(code) }.
+// phone: { keyDown(code), keyUp(code), restart() }.
 export function listenToKeyboard(keys, { editor, screen, phone }) {
   document.addEventListener('keydown', (event) => {
     if (editor.has(event) || event.ctrlKey || event.altKey || event.metaKey) return;
@@ -17,6 +17,7 @@ export function listenToKeyboard(keys, { editor, screen, phone }) {
     const command = keys.commandOf(event);
     if (command === 'zoomIn') return screen.setZoom(screen.zoom + 1), event.preventDefault();
     if (command === 'zoomOut') return screen.setZoom(screen.zoom - 1), event.preventDefault();
+    if (command === 'restart' && !event.repeat && phone.restart()) return event.preventDefault();
     const code = keys.codeOf(event);
     if (code === undefined) return;
     event.preventDefault();

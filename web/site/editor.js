@@ -1,36 +1,43 @@
 // The character editor's text field: while the phone's editor is open, its text is typed in a
 // real text field (any keyboard layout, paste included) and every change goes to the editor.
+// Once the field has answered (confirmed or gone back), it takes nothing more until the answer
+// has reached the program.
 export class EditorField {
   open = false;
-  #M; #field; #entry; #screen; #canvas; #afterInput;
+  #M; #field; #entry; #screen; #canvas; #answer;
 
-  // afterInput(): what the page does after the editor confirmed or went back.
-  constructor(M, { field, entry, screen, canvas, afterInput }) {
+  // answer(ok): hands the program the editor's answer (ok: confirmed, else back); resolves
+  // once it has.
+  constructor(M, { field, entry, screen, canvas, answer }) {
     this.#M = M;
     this.#field = field;
     this.#entry = entry;
     this.#screen = screen;
     this.#canvas = canvas;
-    this.#afterInput = afterInput;
+    this.#answer = answer;
     field.addEventListener('input', () => this.#input());
     // A moved cursor goes to the editor; a selection is left to the user (typing replaces it).
     for (const type of ['keyup', 'click', 'select'])
-      field.addEventListener(type, () => this.open && field.selectionStart === field.selectionEnd && this.#input());
+      field.addEventListener(type, () => this.open && !field.readOnly && field.selectionStart === field.selectionEnd && this.#input());
     field.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter' || event.key === 'F2') M._phone_editor_ok();
-      else if (event.key === 'Escape') M._phone_editor_back();
-      else if (event.key !== 'F1') return;
+      const ok = event.key === 'Enter' || event.key === 'F2';
+      if (!ok && event.key !== 'Escape' && event.key !== 'F1') return;
       event.preventDefault();
-      if (!event.repeat) afterInput();
+      if (!event.repeat && event.key !== 'F1') this.#answerWith(ok);
     });
   }
 
   // A keypad key while the editor is open: the soft key and select confirm, the red key goes
   // back.
   keypad(word) {
-    if (word === 'SOFT2' || word === 'SELECT') this.#M._phone_editor_ok();
-    else if (word === 'END') this.#M._phone_editor_back();
-    this.#afterInput();
+    if (word === 'SOFT2' || word === 'SELECT') this.#answerWith(true);
+    else if (word === 'END') this.#answerWith(false);
+  }
+
+  #answerWith(ok) {
+    if (this.#field.readOnly) return;
+    this.#field.readOnly = true;
+    Promise.resolve(this.#answer(ok)).finally(() => (this.#field.readOnly = false));
   }
 
   // Whether the event comes from the text field.
@@ -48,6 +55,7 @@ export class EditorField {
     const open = !!M._phone_editor_open();
     if (open === this.open) return;
     this.open = open;
+    field.readOnly = false;
     this.#entry.classList.toggle('open', open);
     if (open) {
       field.maxLength = M._phone_editor_max();

@@ -4,12 +4,15 @@
 export class KeyTable {
   // The phone's keys: { word, code, what, legend, repeats, keys: [{ name, browser: [...] }] }.
   keys = [];
+  // The window's commands the page offers: { command, what, keys: [...] }, by command name.
+  commands = new Map();
   #phone = new Map();    // KeyboardEvent.code to a phone key
   #command = new Map();  // KeyboardEvent.code to a window command ("zoomIn", ...)
 
   constructor(M) {
     for (const row of JSON.parse(M.UTF8ToString(M._phone_key_table()))) {
       if (row.kind === 'phone') this.keys.push(row);
+      else if (row.kind === 'window') this.commands.set(row.command, row);
       for (const key of row.keys)
         for (const code of key.browser) {
           if (row.kind === 'phone') this.#phone.set(code, row);

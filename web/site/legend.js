@@ -1,6 +1,7 @@
 // The legend of the keys, from the key table: keys in a row that do the same share a line, as
-// in `phone --help`. Gives the table's rows as HTML.
-export function legendRows(keys) {
+// in `phone --help`; then the window's restart, which the page offers too. Gives the table's
+// rows as HTML.
+export function legendRows(keys, restart) {
   const rows = [];
   for (let i = 0; i < keys.length;) {
     let end = i + 1;
@@ -11,5 +12,6 @@ export function legendRows(keys) {
     i = end;
   }
   rows.push('<tr><td><kbd>+</kbd> <kbd>−</kbd></td><td>zoom in, out</td></tr>');
+  if (restart) rows.push(`<tr><td><kbd>${restart.keys[0].name}</kbd></td><td>${restart.what}</td></tr>`);
   return rows.join('');
 }

@@ -1,6 +1,5 @@
-// Loading the program: its module (PROGRAM.js/.wasm, from web/page.cpp), the editor's font and
-// the files kept in the browser, with the font and the files written into the module's memory
-// file system.
+// Loading the program: its module (PROGRAM.js/.wasm, from web/page.cpp), the editor's font
+// (for a program that opens the editor) and what the browser's storage holds for it.
 import { FileStore } from './store.js';
 
 function loadScript(src) {
@@ -13,23 +12,43 @@ function loadScript(src) {
   });
 }
 
-// Resolves to the module M, the store (null without the browser's storage: some private
-// windows; storeError says why, and the program still runs), the files the store held and
-// readFiles(), which gives the program's files now (Map of name to bytes).
-export async function loadProgram(program) {
-  let storeError = null;
-  const [store] = await Promise.all([
-    FileStore.open(program).catch((error) => ((storeError = error), null)),
-    loadScript(`${program}.js`)]);
-  const [M, font, files] = await Promise.all([
-    createPhoneModule(), fetch('unifont.hex').then((r) => r.arrayBuffer()),
-    store ? store.load() : new Map()]);
+async function fetchBytes(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`cannot load ${url}: ${response.status} ${response.statusText}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
 
+// The program's files in the module's file system (see newModule): read() gives them (Map of
+// name to bytes), write(files) makes them exactly `files`.
+export function moduleFiles(M) {
   const dir = M.UTF8ToString(M._phone_dir());
-  M.FS.writeFile(M.UTF8ToString(M._phone_font()), new Uint8Array(font));
-  M.FS.mkdirTree(dir);
-  for (const [name, bytes] of files) M.FS.writeFile(`${dir}/${name}`, bytes);
-  const readFiles = () => new Map(M.FS.readdir(dir).filter((n) => n !== '.' && n !== '..')
-    .map((name) => [name, M.FS.readFile(`${dir}/${name}`)]));
-  return { M, store, storeError, files, readFiles };
+  const names = () => M.FS.readdir(dir).filter((name) => name !== '.' && name !== '..');
+  return {
+    read: () => new Map(names().map((name) => [name, M.FS.readFile(`${dir}/${name}`)])),
+    write(files) {
+      for (const name of names()) if (!files.has(name)) M.FS.unlink(`${dir}/${name}`);
+      for (const [name, bytes] of files) M.FS.writeFile(`${dir}/${name}`, bytes);
+    },
+  };
+}
+
+// Resolves to a fresh instance M of the module with the font in its file system and the
+// program's folder made, newModule() that makes another, the store (null for a program without
+// files to keep, and without the browser's storage: some private windows; storeError says why,
+// and the program still runs) and what the store held (Map of name to the stored value, as
+// found).
+export async function loadProgram(program, { font, keep }) {
+  let storeError = null;
+  const [store, glyphs] = await Promise.all([
+    keep ? FileStore.open(program).catch((error) => ((storeError = error), null)) : null,
+    font ? fetchBytes('unifont.hex') : null,
+    loadScript(`${program}.js`)]);
+  async function newModule() {
+    const M = await createPhoneModule();
+    if (glyphs) M.FS.writeFile(M.UTF8ToString(M._phone_font()), glyphs);
+    M.FS.mkdirTree(M.UTF8ToString(M._phone_dir()));
+    return M;
+  }
+  const [M, stored] = await Promise.all([newModule(), store ? store.load() : new Map()]);
+  return { M, newModule, store, storeError, stored };
 }

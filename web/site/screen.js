@@ -45,7 +45,9 @@ export class Screen {
   paint() {
     const M = this.#M;
     const cursor = Math.floor((performance.now() - this.#blinkStart) / BLINK_MS) % 2 === 0;
-    const rgba = new Uint8ClampedArray(M.HEAPU8.buffer, M._phone_frame(cursor ? 1 : 0), W * H * 4);
+    const frame = M._phone_frame(cursor ? 1 : 0);
+    if (!frame) return;  // not started
+    const rgba = new Uint8ClampedArray(M.HEAPU8.buffer, frame, W * H * 4);
     this.#frameCtx.putImageData(new ImageData(rgba, W, H), 0, 0);
     this.#ctx.imageSmoothingEnabled = false;
     this.#ctx.drawImage(this.#frameCtx.canvas, 0, 0, W * this.#zoom, H * this.#zoom);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 import { difference, readPng } from './png.mjs';
 import { englishList, russianList, joinRecords } from './lists.mjs';
@@ -113,6 +113,42 @@ test('exit statuses and messages match the phone command', () => {
   const other = spawnSync('node', [join(build, 'run', 'kav.js'), 'pemblo'], { encoding: 'utf8' });
   assert.equal(other.status, 2);
   assert.match(other.stderr, /this module runs kav/);
+});
+
+// The native editor's font is the whole of Unifont; the page's leaves out only the CJK
+// ideographs.
+test('the editor draws other scripts with the glyphs of the whole font', () => {
+  const text = 'Ωμέγα שלום سلام नमस्ते สวัสดี 한국어 カタカナ →★♥€№';
+  const dir = mkdtempSync(join(tmpdir(), 'web-font-'));
+  const shot = (name, font) => {
+    const run = spawnSync('node', [join(build, 'run', 'pemblo.js'), 'pemblo', '--dir', dir,
+      '--keys', `MENU SELECT TYPE "${text}"`, '--screenshot', join(dir, name)],
+      { encoding: 'utf8', env: { ...process.env, ...(font && { PHONE_WEB_FONT: font }) } });
+    assert.equal(run.status, 0, run.stderr);
+    return readPng(join(dir, name));
+  };
+  try {
+    assert.equal(difference(shot('page.png'), shot('whole.png', process.env.PHONE_UNIFONT)), null);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('an editor\'s font that cannot serve is refused in one line, before the program runs', () => {
+  const empty = join(mkdtempSync(join(tmpdir(), 'web-font-')), 'empty.hex');
+  writeFileSync(empty, 'not a font\n');
+  const cases = [
+    ['/nonexistent/unifont.hex', /^web-run: cannot read the editor's font \/nonexistent\/unifont.hex: No such file or directory\n$/],
+    [empty, /^web-run: the editor's font .*empty.hex holds no glyph \(unifont.hex lines\)\n$/],
+  ];
+  for (const [font, message] of cases)
+    for (const app of ['kav', 'pemblo']) {
+      const run = spawnSync('node', [join(build, 'run', `${app}.js`), app, '--dir', dirname(empty), '--keys', 'MENU'],
+        { encoding: 'utf8', env: { ...process.env, PHONE_WEB_FONT: font } });
+      assert.equal(run.status, 1, `${app} ${font}: ${run.stderr}`);
+      assert.match(run.stderr, message, `${app} ${font}`);
+    }
+  rmSync(dirname(empty), { recursive: true, force: true });
 });
 
 test('a record typed in Cyrillic reaches the list file in --dir, in Windows-1251', () => {

@@ -1,20 +1,18 @@
-// Writes the glyphs of the editor's characters from Debian's unifont.hex: Latin, Cyrillic,
-// punctuation and the other characters that Windows-1251 (the programs' code page) has. The
-// page loads this instead of the whole font (2 MB) to stay small.
+// Writes the glyphs of the character editor's font for the page and the node runner from
+// Debian's unifont.hex: every glyph of the 16-bit plane (what the editor can hold) except the
+// CJK ideographs. Those 28,000 glyphs are two thirds of the font gzipped (650 of 930 KB) and
+// would take the list editor's page past its size; they show as boxes in the page and the
+// node runner where the native editor, with the whole font, shows them.
 //   node unifont-subset.mjs /usr/share/unifont/unifont.hex OUT.hex
 import { readFileSync, writeFileSync } from 'node:fs';
 
-export const RANGES = [
-  [0x0020, 0x007e], // ASCII
-  [0x00a0, 0x024f], // Latin-1 and Latin Extended A and B
-  [0x0400, 0x052f], // Cyrillic and its supplement
-  [0x2000, 0x206f], // general punctuation (dashes, quotes, ellipsis, per mille)
-  [0x20a0, 0x20cf], // currency signs (the euro)
-  [0x2100, 0x214f], // letter-like symbols (numero, trade mark)
-  [0xfffd, 0xfffd], // the replacement character
+const LEFT_OUT = [
+  [0x3400, 0x4dbf], // CJK unified ideographs extension A
+  [0x4e00, 0x9fff], // CJK unified ideographs
+  [0xf900, 0xfaff], // CJK compatibility ideographs
 ];
 
-export const wanted = (code) => RANGES.some(([first, last]) => code >= first && code <= last);
+const wanted = (code) => code <= 0xffff && !LEFT_OUT.some(([first, last]) => code >= first && code <= last);
 
 const [input, output] = process.argv.slice(2);
 if (!input || !output) {
