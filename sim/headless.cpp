@@ -47,7 +47,8 @@ int runHeadless(Session& session, const RunOptions& options) {
   try {
     sample();
     size_t ran = 0;
-    for (; ran < options.commands.size(); ++ran) {
+    // A tool that asks for the end (the debugger left) ends the run as the script's end does.
+    for (; ran < options.commands.size() && !session.endRequested(); ++ran) {
       const Command& command = options.commands[ran];
       try {
         const bool running = runner.run(command);
@@ -59,7 +60,7 @@ int runHeadless(Session& session, const RunOptions& options) {
       }
     }
     // The program ended on command `ran`: the commands after it, if any, never ran.
-    if (ran < options.commands.size())
+    if (ran < options.commands.size() && !session.endRequested())
       if (const std::string left = unrunCommands(options.commands, ran + 1); !left.empty())
         report(left);
     if (options.screenshot && !writeScreenshot(*options.screenshot, session)) status = kExitFailure;

@@ -42,13 +42,22 @@ Session::~Session() {
 
 void Session::load(const std::filesystem::path& image, const std::filesystem::path& dir) {
   dir_ = dir;
-  load_ = [this, image, dir] { harness_->load(image, dir); };
+  load_ = [this, image, dir] {
+    if (!attach_) return harness_->load(image, dir);
+    std::unique_ptr<Image> opened = platform().framework().open(image);
+    attach_(*opened);
+    harness_->load(std::move(opened), dir);
+  };
   load_();
 }
 
 void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
   dir_ = dir;
-  load_ = [this, open, dir] { harness_->load(open(), dir); };
+  load_ = [this, open, dir] {
+    std::unique_ptr<Image> opened = open();
+    if (attach_) attach_(*opened);
+    harness_->load(std::move(opened), dir);
+  };
   load_();
 }
 
@@ -85,7 +94,10 @@ std::filesystem::path Session::programPath(const std::filesystem::path& image,
   return Harness::programPath(image, dir);
 }
 
-void Session::press(uint8_t code) { harness_->press(code); }
+void Session::press(uint8_t code) {
+  ++presses_;
+  harness_->press(code);
+}
 
 void Session::keyDown(uint8_t code, uint64_t nowMs) {
   const KeyRow* key = phoneKeyOfCode(code);
@@ -186,5 +198,11 @@ const std::vector<std::string>& Session::end() {
 }
 
 Image* Session::image() const { return platform().framework().image(); }
+
+void Session::inspect(std::function<void(Image&)> attach) { attach_ = std::move(attach); }
+
+void Session::onStopped(std::function<bool()> handler) { whileStopped_ = std::move(handler); }
+
+bool Session::whileStopped() { return !whileStopped_ || whileStopped_(); }
 
 }  // namespace phone::sim

@@ -148,6 +148,7 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
         r.fail("section " + s.name + ": alignment " + std::to_string(s.align) + " is not a power of two");
       s.address = alignUp(end, s.align, r);
       s.placed = true;
+      out.placed.push_back({uint32_t(&s - sections.data()), s.address});
       end = uint64_t(s.address) + s.size;
     }
   }

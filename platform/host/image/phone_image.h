@@ -17,7 +17,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "debug_hooks.h"
 #include "image.h"
 #include "phone_call.h"
 
@@ -79,6 +81,27 @@ class PhoneImage final : public Image {
   // "name+0x1c" for an address in the image's code, else the address.
   std::string routineAt(uint32_t address) const;
 
+  // ---- for tools that watch the program from inside (debug_hooks.h) ----
+  // Attaches a watcher, adding the emulator hooks it wants; unwatch() removes them (also from
+  // inside the watcher's own call). Each watcher is told when the image goes away.
+  void watch(ImageWatcher& watcher);
+  void unwatch(ImageWatcher& watcher);
+  // While a watcher is called from a run: r0-r15 (15: the program counter), then the CPSR.
+  static constexpr unsigned kCpsr = 16;
+  uint32_t reg(unsigned n) const;
+  void setReg(unsigned n, uint32_t value);
+  // Copies memory the program can reach (the stubs included) out or in; false, copying
+  // nothing, when some of it is not there. A write into code drops what the emulator made of it.
+  bool peek(uint32_t at, std::span<uint8_t> into) const;
+  bool poke(uint32_t at, std::span<const uint8_t> from);
+  // The routines by address, and where the code ends.
+  const std::map<uint32_t, std::string>& routines() const { return routines_; }
+  uint32_t codeEnd() const { return codeEnd_; }
+  // The platform call whose stub holds `address`, or "" when it holds none.
+  std::string_view platformCallAt(uint32_t address) const;
+  // Where the loader put the file's allocated sections.
+  const std::vector<PlacedSection>& placedSections() const { return placed_; }
+
  private:
   struct Cpu;
   struct Heap;
@@ -89,6 +112,8 @@ class PhoneImage final : public Image {
   std::map<std::string, uint32_t, std::less<>> symbols_, sizes_;
   std::map<uint32_t, std::string> routines_;
   uint32_t codeEnd_ = 0;
+  std::vector<std::string> imports_;  // the platform calls, by stub
+  std::vector<PlacedSection> placed_;
 };
 
 }  // namespace phone
