@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -48,6 +52,15 @@ void writeWhole(const std::filesystem::path& path, const std::string& text) {
   if (::close(fd) != 0) Unfinished::fail(errno);
   if (::rename(temporary.c_str(), path.c_str()) != 0) Unfinished::fail(errno);
   file.done = true;
+}
+
+// A routine's name as its source has it (the phone's C++ names are mangled as the host's).
+std::string readable(const std::string& name) {
+  if (!name.starts_with("_Z")) return name;
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> plain(
+      abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && plain ? std::string(plain.get()) : name;
 }
 
 std::string hex8(uint32_t v) {
@@ -94,9 +107,13 @@ void Profiler::started() {
   startupCalls_ = platformCalls_;
 }
 
+// A routine by name (an image loaded again adds to the same ones); two routines of one name
+// (file-local ones of two files) are told apart by address.
 int Profiler::routineNamed(const std::string& name, bool platform, uint32_t address) {
   auto [it, fresh] = byName_.try_emplace(name, int(routines_.size()));
   if (fresh) routines_.push_back({name, platform, address, 0});
+  else if (routines_[size_t(it->second)].address != address && !platform)
+    return routineNamed(name + " [" + hex8(address) + "]", platform, address);
   return it->second;
 }
 
@@ -115,7 +132,7 @@ const Profiler::Place& Profiler::placeOf(uint32_t address) {
       place.routine = routineNamed(hex8(address), false, address);
     } else {
       --it;
-      place.routine = routineNamed(it->second, false, it->first);
+      place.routine = routineNamed(readable(it->second), false, it->first);
       place.entry = it->first == address;
     }
   }
