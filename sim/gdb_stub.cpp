@@ -11,11 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
+#include "gdb_symbols.h"
 #include "image/phone_image.h"
 #include "run.h"
 #include "session.h"
@@ -97,6 +96,8 @@ bool number(std::string_view& text, uint32_t& value) {
 
 std::string errnoText() { return std::strerror(errno); }
 
+bool isFault(int signal) { return signal == kSigSegv || signal == kSigIll || signal == kSigAbrt; }
+
 // A word quoted for a POSIX shell, when it needs to be.
 std::string shellWord(const std::string& word) {
   if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -105,30 +106,6 @@ std::string shellWord(const std::string& word) {
   std::string out = "'";
   for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
-}
-
-// The image's file with each allocated section's address set to where the loader put it: the
-// debugger reads the symbols and the debug information (relocated by the same addresses) of
-// this copy as those of the program it debugs.
-void writePlacedCopy(const PhoneImage& image, const std::filesystem::path& to) {
-  std::ifstream in(image.path(), std::ios::binary);
-  std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.eof() && !in) throw std::runtime_error("cannot read " + image.path().string());
-  auto u32 = [&](size_t at) {
-    return uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
-           uint32_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]);
-  };
-  // The loader checked the header table; the copy is of the same file.
-  const uint32_t sectionHeaders = u32(32);
-  for (const PlacedSection& s : image.placedSections()) {
-    const size_t at = sectionHeaders + size_t(s.index) * 40 + 12;  // sh_addr
-    if (at + 4 > file.size()) throw std::runtime_error(image.path().string() + " changed on the disk");
-    for (int b = 0; b < 4; ++b) file[at + b] = char(s.address >> (24 - 8 * b));
-  }
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out.write(file.data(), std::streamsize(file.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + to.string() + ": " + errnoText());
 }
 
 }  // namespace
@@ -174,7 +151,7 @@ std::string GdbStub::command(const std::filesystem::path& symbols) const {
 void GdbStub::attach(PhoneImage& image) {
   if (state_ == Link::Gone) return;  // the debugger has left: the run is ending
   const std::filesystem::path symbols = dir_ / image.path().filename();
-  writePlacedCopy(image, symbols);
+  writeDebuggerImage(image, symbols);
   if (image_) image_->unwatch(*this);
   image_ = &image;
   image.watch(*this);
@@ -227,12 +204,21 @@ void GdbStub::fault(const std::string& what, uint32_t pc) {
   stop(signal, pc, true);
 }
 
+// A return into the platform stops where the debugger expects the caller to go on: at the
+// return address, with the call's registers (the frame record below them leads further back).
+void GdbStub::callEnds(unsigned) {
+  if (state_ != Link::Connected || !image_ || isFault(lastSignal_)) return;
+  const uint32_t to = image_->returnAddress();
+  if (stepping_ || std::find(breakpoints_.begin(), breakpoints_.end(), to) != breakpoints_.end())
+    stop(kSigTrap, to, true);
+}
+
 void GdbStub::imageGone() { image_ = nullptr; }
 
 void GdbStub::finish(int status) {
   if (state_ != Link::Connected) return;
   // A run that ended with a fault the debugger saw ends "with its signal".
-  const bool faulted = status != kExitOk && lastSignal_ != kSigTrap && lastSignal_ != kSigInt && lastSignal_;
+  const bool faulted = status != kExitOk && isFault(lastSignal_);
   char reply[8];
   std::snprintf(reply, sizeof reply, faulted ? "X%02x" : "W%02x", faulted ? lastSignal_ : status & 0xFF);
   send(reply);

@@ -51,8 +51,9 @@ class GdbStub final : public ImageWatcher {
   std::string command(const std::filesystem::path& symbols) const;
 
   // ImageWatcher
-  Wants wants() const override { return {.instructions = true}; }
+  Wants wants() const override { return {.instructions = true, .frames = true}; }
   void instruction(uint32_t address) override;
+  void callEnds(unsigned depth) override;
   void fault(const std::string& what, uint32_t pc) override;
   void imageGone() override;
 

@@ -19,6 +19,7 @@ class ImageWatcher {
   struct Wants {
     bool instructions = false;  // instruction(), before each instruction of the program
     bool blocks = false;        // block(), at each run of straight-line code
+    bool frames = false;        // a FrameRecord below each call into the program
   };
 
   virtual ~ImageWatcher() = default;
@@ -38,6 +39,16 @@ class ImageWatcher {
   virtual void fault(const std::string& /*what*/, uint32_t /*pc*/) {}
   // The image is going away: the watcher must not touch it any more.
   virtual void imageGone() {}
+};
+
+// What a call into the program leaves below its stack while a watcher wants frames, so that a
+// debugger unwinds from the call back into the program code that made the platform call it
+// comes from: at the call's first stack pointer, big-endian words, the interrupted code's r4-r11,
+// lr and pc (inside that platform call's stub). A call from the platform itself, with no
+// program code below it, gives for pc PhoneImage::platformMarker().
+struct FrameRecord {
+  static constexpr unsigned kWords = 10;
+  static constexpr uint32_t kSize = 4 * kWords;
 };
 
 // An allocated section of the image's file as the loader placed it, for a debugger's symbols.

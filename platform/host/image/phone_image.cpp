@@ -33,7 +33,9 @@ uint32_t roundUp(uint64_t v, uint32_t to) { return uint32_t((v + to - 1) / to * 
 // The stub of import i: `svc #i; bx lr`, big-endian like the image's code.
 constexpr uint32_t kSvc = 0xEF000000, kBxLr = 0xE12FFF1E;
 constexpr uint32_t kStubSize = 8;
-constexpr uint32_t kMaxStubs = (PhoneImage::kImageBase - PhoneImage::kStubBase) / kStubSize - 1;
+// After the stubs: the slot every call into the program returns to, and one a debugger's frame
+// record names for the platform itself (debug_hooks.h).
+constexpr uint32_t kMaxStubs = (PhoneImage::kImageBase - PhoneImage::kStubBase) / kStubSize - 2;
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -161,6 +163,27 @@ struct PhoneImage::Cpu {
   std::vector<Watching> watchers;
   uc_hook instructionHook = 0, blockHook = 0;
   uint32_t current = 0;  // the instruction the instruction hook saw last
+  bool frameRecords = false;
+
+  // Below a call's stack, while a watcher wants frames: the interrupted code's registers.
+  uint32_t pushFrameRecord(uint32_t sp) {
+    uint32_t words[FrameRecord::kWords] = {};
+    if (depth > 0) {
+      int ids[FrameRecord::kWords] = {UC_ARM_REG_R4, UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,
+                                      UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                      UC_ARM_REG_LR, UC_ARM_REG_PC};
+      void* into[FrameRecord::kWords];
+      for (unsigned i = 0; i < FrameRecord::kWords; ++i) into[i] = &words[i];
+      emulator().regReadBatch(uc, ids, into, int(FrameRecord::kWords));
+    } else {
+      words[FrameRecord::kWords - 1] = image->platformMarker();
+    }
+    sp -= FrameRecord::kSize;
+    std::span<uint8_t> record = image->bytes(sp, FrameRecord::kSize);
+    for (unsigned i = 0; i < FrameRecord::kWords; ++i)
+      for (int b = 0; b < 4; ++b) record[4 * i + b] = uint8_t(words[i] >> (24 - 8 * b));
+    return sp;
+  }
 
   template <class F>
   void tellWatchers(F&& tell) {
@@ -186,9 +209,11 @@ struct PhoneImage::Cpu {
   }
   // Adds or removes the code hooks the watchers want now.
   void hookWatchers() {
-    bool instructions = false, blocks = false;
+    bool instructions = false, blocks = false, frames = false;
     for (const Watching& w : watchers)
-      if (w.watcher) instructions |= w.wants.instructions, blocks |= w.wants.blocks;
+      if (w.watcher)
+        instructions |= w.wants.instructions, blocks |= w.wants.blocks, frames |= w.wants.frames;
+    frameRecords = frames;
     auto set = [&](uc_hook& hook, bool wanted, int type, void* callback) {
       if (wanted == bool(hook)) return;
       if (!wanted) {
@@ -317,7 +342,9 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
   // An unmapped page below the stack: a program that runs out of stack faults there.
   const uint32_t heapStart = imageEnd, stackStart = heapStart + kHeapSize + kElfPage;
   cpu.stackTop = stackStart + kStackSize;
-  cpu.exit = kStubBase + uint32_t(cpu.calls.size()) * kStubSize;
+  // The slot's second word: a debugger looks up a return address's caller at the byte before
+  // it, which is then in the slot too.
+  cpu.exit = kStubBase + uint32_t(cpu.calls.size()) * kStubSize + 4;
   cpu.size = cpu.stackTop - kStubBase;
   // Anonymous memory is zero and costs nothing until touched: the heap and stack are cheap.
   void* block = mmap(nullptr, cpu.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -369,6 +396,7 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   }
   // Arguments after the fourth go on the stack, as the phone's calling convention has them.
   uint32_t sp = cpu.depth > 0 ? cpu.reg(UC_ARM_REG_SP) : cpu.stackTop;
+  if (cpu.frameRecords) sp = cpu.pushFrameRecord(sp);
   if (args.size() > 4) sp = (sp - 4 * uint32_t(args.size() - 4)) & ~7u;
   cpu.setReg(UC_ARM_REG_SP, sp);
   int r = UC_ARM_REG_R0;
@@ -519,6 +547,11 @@ uint32_t PhoneCallArgs::onStack(unsigned i) const {
   const auto word = image_.bytes(uint32_t(stack_ + 4 * (i - kInRegisters)), 4);
   return uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
 }
+
+uint32_t PhoneImage::returnAddress() const {
+  return kStubBase + uint32_t(imports_.size()) * kStubSize + 4;
+}
+uint32_t PhoneImage::platformMarker() const { return returnAddress() + kStubSize; }
 
 std::string_view PhoneImage::platformCallAt(uint32_t address) const {
   const uint32_t index = (address - kStubBase) / kStubSize;

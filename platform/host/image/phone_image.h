@@ -99,6 +99,10 @@ class PhoneImage final : public Image {
   uint32_t codeEnd() const { return codeEnd_; }
   // The platform call whose stub holds `address`, or "" when it holds none.
   std::string_view platformCallAt(uint32_t address) const;
+  // Where every call into the program returns to (in the slot after the stubs), and the pc a
+  // frame record gives for a call from the platform itself (in the slot after that).
+  uint32_t returnAddress() const;
+  uint32_t platformMarker() const;
   // Where the loader put the file's allocated sections.
   const std::vector<PlacedSection>& placedSections() const { return placed_; }
 
