@@ -31,16 +31,17 @@ int runHeadless(Session& session, const RunOptions& options) {
   auto sample = [&] {
     if (recording) options.frames(session.screen(), session.now());
   };
-  // A wait advances the clock tick by tick while recording, so that each tick's picture is a
-  // frame at its own time.
+  // A wait advances the clock tick by tick, so that each tick's picture is a frame at its own
+  // time when recording, and a tool's request to end the run (the debugger left) ends it.
   auto wait = [&](uint32_t ms) {
     const uint64_t target = session.now() + ms;
-    for (auto due = session.nextTick(); recording && due && *due <= target && session.running();
+    for (auto due = session.nextTick();
+         due && *due <= target && session.running() && !session.endRequested();
          due = session.nextTick()) {
       session.advance(uint32_t(*due - session.now()));
       sample();
     }
-    session.advance(uint32_t(target - session.now()));
+    if (!session.endRequested()) session.advance(uint32_t(target - session.now()));
   };
   ScriptRunner runner(session, wait, report);
   int status = kExitOk;

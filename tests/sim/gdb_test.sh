@@ -103,8 +103,9 @@ expect fault.gdb \
   'Program terminated with signal SIGSEGV'
 expect fault.err 'fault.elf: unmapped read of 4 bytes at 0x00000000 in Lib\+0x4'
 
-# A port in use, and a debugger that connects and goes away: one line each, status 1.
-start busy "$kav" --headless --dir busy
+# A port in use, and a debugger that goes away while the program runs a long wait: one line
+# each, status 1, and the run ends at once.
+start busy "$kav" --headless --dir busy --keys "WAIT 2000000000"
 port=${connect#*target remote 127.0.0.1:}
 port=${port%%\'*}
 status=0
@@ -113,8 +114,12 @@ status=0
 expect busy2.err "^phone: cannot serve the debugger on 127.0.0.1:$port: the port is in use$"
 [ "$(wc -l < busy2.err)" = 1 ] || fail "busy2: more than one line"
 exec 3<> "/dev/tcp/127.0.0.1/$port"
+began=$SECONDS
+printf '$c#63' >&3
+sleep 0.5
 exec 3>&-
 finished busy 1
+[ $((SECONDS - began)) -lt 15 ] || fail "busy: the run went on after the debugger left"
 expect busy.err '^phone: the debugger disconnected; the run ended$'
 
 # The window while the program stands at a breakpoint: it can be closed (SDL turns the signal
