@@ -4,11 +4,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -163,13 +165,51 @@ void GdbStub::attach(PhoneImage& image) {
   }
 }
 
+namespace {
+
+// Ctrl-C or a kill while the stub waits for the debugger: the image copies go, then the signal
+// does its usual work. (A signal the process ignores stays ignored.)
+volatile std::sig_atomic_t interruptedBy = 0;
+void noteSignal(int signal) { interruptedBy = signal; }
+
+class SignalsWhileWaiting {
+ public:
+  SignalsWhileWaiting() {
+    struct sigaction note {};
+    note.sa_handler = noteSignal;  // no SA_RESTART: poll() returns
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+      ::sigaction(kSignals[i], nullptr, &before_[i]);
+      if (before_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &note, nullptr);
+    }
+  }
+  ~SignalsWhileWaiting() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &before_[i], nullptr);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction before_[std::size(kSignals)] {};
+};
+
+}  // namespace
+
 void GdbStub::accept() {
   pollfd waiting{listen_, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&waiting, 1, kIdleMs);
-    if (ready > 0) break;
-    if (ready < 0 && errno != EINTR) throw std::runtime_error("cannot wait for the debugger: " + errnoText());
-    if (!session_.whileStopped()) return leave("");
+  {
+    const SignalsWhileWaiting signals;
+    for (;;) {
+      const int ready = ::poll(&waiting, 1, kIdleMs);
+      if (ready > 0) break;
+      if (ready < 0 && errno != EINTR) throw std::runtime_error("cannot wait for the debugger: " + errnoText());
+      if (interruptedBy) break;
+      if (!session_.whileStopped()) return leave("");
+    }
+  }
+  if (const int signal = interruptedBy) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    ::raise(signal);
+    throw std::runtime_error("stopped while waiting for the debugger");
   }
   link_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
   if (link_ < 0) throw std::runtime_error("cannot take the debugger's connection: " + errnoText());
