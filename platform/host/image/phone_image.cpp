@@ -155,7 +155,7 @@ struct PhoneImage::Cpu {
   std::exception_ptr fault;
   PhoneImage* image = nullptr;
 
-  // ---- watchers (debug_hooks.h): hooks only while one wants them ----
+  // ---- watchers (debug_hooks.h): hooks only while one wants them; defined below ----
   struct Watching {
     ImageWatcher* watcher;  // null: it left during a run (the slot goes when none is on)
     ImageWatcher::Wants wants;
@@ -165,68 +165,16 @@ struct PhoneImage::Cpu {
   uint32_t current = 0;  // the instruction the instruction hook saw last
   bool frameRecords = false;
 
-  // Below a call's stack, while a watcher wants frames: the interrupted code's registers.
-  uint32_t pushFrameRecord(uint32_t sp) {
-    uint32_t words[FrameRecord::kWords] = {};
-    if (depth > 0) {
-      int ids[FrameRecord::kWords] = {UC_ARM_REG_R4, UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,
-                                      UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
-                                      UC_ARM_REG_LR, UC_ARM_REG_PC};
-      void* into[FrameRecord::kWords];
-      for (unsigned i = 0; i < FrameRecord::kWords; ++i) into[i] = &words[i];
-      emulator().regReadBatch(uc, ids, into, int(FrameRecord::kWords));
-    } else {
-      words[FrameRecord::kWords - 1] = image->platformMarker();
-    }
-    sp -= FrameRecord::kSize;
-    std::span<uint8_t> record = image->bytes(sp, FrameRecord::kSize);
-    for (unsigned i = 0; i < FrameRecord::kWords; ++i)
-      for (int b = 0; b < 4; ++b) record[4 * i + b] = uint8_t(words[i] >> (24 - 8 * b));
-    return sp;
-  }
-
   template <class F>
   void tellWatchers(F&& tell) {
     for (size_t i = 0; i < watchers.size(); ++i)
       if (watchers[i].watcher) tell(*watchers[i].watcher, watchers[i].wants);
   }
-  // The faulting instruction is exact when instructions are watched.
-  void faulted(const std::string& what, uint32_t pc) {
-    if (instructionHook) pc = current;
-    tellWatchers([&](ImageWatcher& w, auto) { w.fault(what, pc); });
-  }
-  static void onInstruction(uc_engine*, uint64_t address, uint32_t, void* self) {
-    auto& cpu = *static_cast<Cpu*>(self);
-    cpu.current = uint32_t(address);
-    cpu.tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
-      if (wants.instructions) w.instruction(uint32_t(address));
-    });
-  }
-  static void onBlock(uc_engine*, uint64_t address, uint32_t size, void* self) {
-    static_cast<Cpu*>(self)->tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
-      if (wants.blocks) w.block(uint32_t(address), size / 4);
-    });
-  }
-  // Adds or removes the code hooks the watchers want now.
-  void hookWatchers() {
-    bool instructions = false, blocks = false, frames = false;
-    for (const Watching& w : watchers)
-      if (w.watcher)
-        instructions |= w.wants.instructions, blocks |= w.wants.blocks, frames |= w.wants.frames;
-    frameRecords = frames;
-    auto set = [&](uc_hook& hook, bool wanted, int type, void* callback) {
-      if (wanted == bool(hook)) return;
-      if (!wanted) {
-        emulator().hookDel(uc, hook);
-        hook = 0;
-      } else if (emulator().hookAdd(uc, &hook, type, callback, this, kStubBase,
-                                    image->codeEnd_ - 1) != UC_ERR_OK) {
-        throw std::runtime_error(name + ": cannot watch the program");
-      }
-    };
-    set(instructionHook, instructions, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::onInstruction));
-    set(blockHook, blocks, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock));
-  }
+  void faulted(const std::string& what, uint32_t pc);
+  uint32_t pushFrameRecord(uint32_t sp);
+  void hookWatchers();
+  static void onInstruction(uc_engine*, uint64_t address, uint32_t, void* self);
+  static void onBlock(uc_engine*, uint64_t address, uint32_t size, void* self);
   // ---- end of watchers ----
 
   ~Cpu() {
@@ -445,6 +393,67 @@ std::span<uint8_t> PhoneImage::bytesFrom(Address at) {
 }
 
 // ---- for watchers (debug_hooks.h) ----
+
+// The faulting instruction is exact when instructions are watched.
+void PhoneImage::Cpu::faulted(const std::string& what, uint32_t pc) {
+  if (instructionHook) pc = current;
+  tellWatchers([&](ImageWatcher& w, auto) { w.fault(what, pc); });
+}
+
+void PhoneImage::Cpu::onInstruction(uc_engine*, uint64_t address, uint32_t, void* self) {
+  auto& cpu = *static_cast<Cpu*>(self);
+  cpu.current = uint32_t(address);
+  cpu.tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
+    if (wants.instructions) w.instruction(uint32_t(address));
+  });
+}
+
+void PhoneImage::Cpu::onBlock(uc_engine*, uint64_t address, uint32_t size, void* self) {
+  static_cast<Cpu*>(self)->tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
+    if (wants.blocks) w.block(uint32_t(address), size / 4);
+  });
+}
+
+// Below a call's stack, while a watcher wants frames: the interrupted code's registers.
+uint32_t PhoneImage::Cpu::pushFrameRecord(uint32_t sp) {
+  uint32_t words[FrameRecord::kWords] = {};
+  if (depth > 0) {
+    int ids[FrameRecord::kWords] = {UC_ARM_REG_R4, UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,
+                                    UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                    UC_ARM_REG_LR, UC_ARM_REG_PC};
+    void* into[FrameRecord::kWords];
+    for (unsigned i = 0; i < FrameRecord::kWords; ++i) into[i] = &words[i];
+    emulator().regReadBatch(uc, ids, into, int(FrameRecord::kWords));
+  } else {
+    words[FrameRecord::kWords - 1] = image->platformMarker();
+  }
+  sp -= FrameRecord::kSize;
+  std::span<uint8_t> record = image->bytes(sp, FrameRecord::kSize);
+  for (unsigned i = 0; i < FrameRecord::kWords; ++i)
+    for (int b = 0; b < 4; ++b) record[4 * i + b] = uint8_t(words[i] >> (24 - 8 * b));
+  return sp;
+}
+
+// Adds or removes the code hooks the watchers want now.
+void PhoneImage::Cpu::hookWatchers() {
+  bool instructions = false, blocks = false, frames = false;
+  for (const Watching& w : watchers)
+    if (w.watcher)
+      instructions |= w.wants.instructions, blocks |= w.wants.blocks, frames |= w.wants.frames;
+  frameRecords = frames;
+  auto set = [&](uc_hook& hook, bool wanted, int type, void* callback) {
+    if (wanted == bool(hook)) return;
+    if (!wanted) {
+      emulator().hookDel(uc, hook);
+      hook = 0;
+    } else if (emulator().hookAdd(uc, &hook, type, callback, this, kStubBase,
+                                  image->codeEnd_ - 1) != UC_ERR_OK) {
+      throw std::runtime_error(name + ": cannot watch the program");
+    }
+  };
+  set(instructionHook, instructions, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::onInstruction));
+  set(blockHook, blocks, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock));
+}
 
 void PhoneImage::watch(ImageWatcher& watcher) {
   Cpu& cpu = *cpu_;
