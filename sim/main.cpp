@@ -387,7 +387,12 @@ int run(int argc, char** argv) {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
-  status = headless ? runHeadless(session, options) : runWindow(session, options);
+  try {
+    status = headless ? runHeadless(session, options) : runWindow(session, options);
+  } catch (const std::exception&) {
+    inspection->finish(kExitFailure, session);  // a fault in the window: the debugger hears it
+    throw;
+  }
   status = inspection->finish(status, session);
   if (recording && !recording->finish(session.now()) && status == kExitOk) status = kExitFailure;
   session.traceTo(nullptr);
