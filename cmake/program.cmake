@@ -36,7 +36,10 @@ if(NOT PHONE_IMAGES_ONLY AND NOT PHONE_WEB AND NOT PHONE_SANITIZE AND NOT PHONE_
 endif()
 if(PHONE_IMAGES_ONLY)
   # One section per routine: the phone image's link script puts .text.Lib first (why: there).
-  target_compile_options(program_code INTERFACE -ffunction-sections)
+  # Debug information (which changes no code) lets a debugger attached to the simulator's
+  # emulated CPU show the program's routines, variables, lines and frames; the phone's loader
+  # loads no section of it.
+  target_compile_options(program_code INTERFACE -ffunction-sections -g)
 endif()
 
 # phone_image(NAME OBJECT_LIBRARY): the application image NAME.so on the host, NAME.elf on the

@@ -31,16 +31,17 @@ int runHeadless(Session& session, const RunOptions& options) {
   auto sample = [&] {
     if (recording) options.frames(session.screen(), session.now());
   };
-  // A wait advances the clock tick by tick while recording, so that each tick's picture is a
-  // frame at its own time.
+  // A wait advances the clock tick by tick, so that each tick's picture is a frame at its own
+  // time when recording, and a tool's request to end the run (the debugger left) ends it.
   auto wait = [&](uint32_t ms) {
     const uint64_t target = session.now() + ms;
-    for (auto due = session.nextTick(); recording && due && *due <= target && session.running();
+    for (auto due = session.nextTick();
+         due && *due <= target && session.running() && !session.endRequested();
          due = session.nextTick()) {
       session.advance(uint32_t(*due - session.now()));
       sample();
     }
-    session.advance(uint32_t(target - session.now()));
+    if (!session.endRequested()) session.advance(uint32_t(target - session.now()));
   };
   ScriptRunner runner(session, wait, report);
   int status = kExitOk;
@@ -54,7 +55,8 @@ int runHeadless(Session& session, const RunOptions& options) {
     if (faulted()) return kExitFailure;
     sample();
     size_t ran = 0;
-    for (; ran < options.commands.size(); ++ran) {
+    // A tool that asks for the end (the debugger left) ends the run as the script's end does.
+    for (; ran < options.commands.size() && !session.endRequested(); ++ran) {
       const Command& command = options.commands[ran];
       try {
         const bool running = runner.run(command);
@@ -67,7 +69,7 @@ int runHeadless(Session& session, const RunOptions& options) {
       }
     }
     // The program ended on command `ran`: the commands after it, if any, never ran.
-    if (ran < options.commands.size())
+    if (ran < options.commands.size() && !session.endRequested())
       if (const std::string left = unrunCommands(options.commands, ran + 1); !left.empty())
         report(left);
     if (options.screenshot && !writeScreenshot(*options.screenshot, session)) status = kExitFailure;

@@ -9,10 +9,14 @@
 #include <iostream>
 
 #include "command_files.h"
+#include "gdb_stub.h"
+#include "image/open.h"
+#include "image/phone_image.h"
 #include "input.h"
 #include "manual.h"
 #include "options.h"
 #include "platform.h"
+#include "profiler.h"
 #include "recording.h"
 #include "run.h"
 #include "script.h"
@@ -65,7 +69,7 @@ window closes the program as the phone would.
 Exit statuses:
   0  the run ended: the script finished, the program exited or the window was closed
   1  a failure: the image cannot be loaded, the program faulted (one line says how), a file
-     cannot be written, no display
+     cannot be written, no display, the debugger's port is in use, the debugger disconnected
   2  a usage error: a wrong option or a script word the runner does not know
 
 Examples:
@@ -239,6 +243,16 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
     request.options.image = imageOf(line.app);
     if (const std::string problem = imageProblem(line.app, request.options.image); !problem.empty())
       throw std::runtime_error(problem);
+    // A host image is the command's own code: the host's tools see it as they see the command.
+    if (!isPhoneImage(request.options.image)) {
+      const std::string run = "phone " + line.app + " ...";
+      if (request.gdbPort)
+        throw UsageError("--gdb debugs phone images (.elf); a host image runs inside the command: "
+                         "gdb --args " + run);
+      if (!request.profile.empty())
+        throw UsageError("--profile profiles phone images (.elf); for a host image: "
+                         "valgrind --tool=callgrind " + run);
+    }
     request.options.settings = defaultSettings();
     return request;
   } catch (const UsageError& e) {
@@ -286,6 +300,59 @@ class HeadlessRecording {
   Recording recording_;
 };
 
+// The tools that watch a phone image's program from inside, attached to each image the session
+// loads: the debugger stub and the profiler.
+class Inspection {
+ public:
+  Inspection(Session& session, const RunRequest& request, const std::string& commandLine) {
+    if (!request.profile.empty()) profiler_.emplace(request.profile, commandLine);
+    if (request.gdbPort) debugger_.emplace(session, *request.gdbPort);
+    if (!profiler_ && !debugger_) return;
+    session.inspect([this](Image& image) {
+      auto* phoneImage = dynamic_cast<PhoneImage*>(&image);
+      if (!phoneImage) throw std::runtime_error("the debugger and the profiler watch phone images (.elf) only");
+      if (profiler_) profiler_->attach(*phoneImage);
+      if (debugger_) debugger_->attach(*phoneImage);
+    });
+  }
+  // The program has started.
+  void started() {
+    started_ = true;
+    if (profiler_) profiler_->started();
+  }
+  // The run has ended with `status`: the debugger hears so, the profile is written (when the
+  // program started). Returns the run's status, a failure when a tool failed.
+  int finish(int status, const Session& session) {
+    if (debugger_) {
+      if (!debugger_->lost().empty()) {
+        report(debugger_->lost() + "; the run ended");
+        if (status == kExitOk) status = kExitFailure;
+      }
+      debugger_->finish(status);
+    }
+    if (profiler_ && started_) {
+      try {
+        report(profiler_->finish(session.presses()));
+      } catch (const std::exception& e) {
+        report(e.what());
+        if (status == kExitOk) status = kExitFailure;
+      }
+    }
+    return status;
+  }
+
+ private:
+  std::optional<Profiler> profiler_;
+  std::optional<GdbStub> debugger_;
+  bool started_ = false;
+};
+
+std::string commandLine(int argc, char** argv) {
+  std::string line = "phone";
+  for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+  return line;
+}
+
 int run(int argc, char** argv) {
   int status = kExitOk;
   std::optional<RunRequest> request = parse(argc, argv, status);
@@ -306,11 +373,18 @@ int run(int argc, char** argv) {
   if (!headless) request->setup.onFault = report;
   Session session(phone::platform(), request->setup);
   if (trace) session.traceTo(trace->stream());
+  std::optional<Inspection> inspection;
+  try {
+    inspection.emplace(session, *request, commandLine(argc, argv));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
   try {
     session.load(options.image, request->dataDir);
   } catch (const std::exception& e) {
-    return fail("cannot load " + options.image.string() + ": " + e.what());
+    return inspection->finish(fail("cannot load " + options.image.string() + ": " + e.what()), session);
   }
+  inspection->started();
 
   std::optional<HeadlessRecording> recording;  // the window keeps its own
   try {
@@ -318,7 +392,13 @@ int run(int argc, char** argv) {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
-  status = headless ? runHeadless(session, options) : runWindow(session, options);
+  try {
+    status = headless ? runHeadless(session, options) : runWindow(session, options);
+  } catch (const std::exception&) {
+    inspection->finish(kExitFailure, session);  // a fault in the window: the debugger hears it
+    throw;
+  }
+  status = inspection->finish(status, session);
   // A window left after the program faulted (and was not started again) ends as a failure.
   if (session.fault() && status == kExitOk) status = kExitFailure;
   if (recording && !recording->finish(session.now()) && status == kExitOk) status = kExitFailure;

@@ -102,6 +102,24 @@ void defineOptions(CLI::App& app, CommandLine& line, Front front) {
                    "same moment and show as one frame; window: from the start, F9 stops and "
                    "starts)")
         ->type_name("FILE.gif");
+  if (command) {
+    app.add_option("--gdb", line.gdbPort,
+                   "Debug a phone image (.elf): serve the GDB remote protocol on 127.0.0.1:PORT "
+                   "(0: a free port) and wait for the debugger before the program's first "
+                   "instruction; a line on standard error gives the gdb-multiarch command that "
+                   "connects with the program's symbols. Detaching or quitting the debugger ends "
+                   "the run. A host image runs inside the command: gdb --args phone kav ...")
+        ->check(CLI::Range(0, 65535))
+        ->type_name("PORT");
+    app.add_option("--profile", line.profile,
+                   "Profile a phone image (.elf): write what its program costs on the emulated "
+                   "CPU to FILE in callgrind's format (callgrind_annotate FILE, KCachegrind): "
+                   "instructions by routine, its own and with its callees, the calls between "
+                   "routines and to each platform call; at the end one line says the "
+                   "instructions and platform calls a key takes on average. For a host image: "
+                   "valgrind --tool=callgrind phone kav ...")
+        ->type_name("FILE");
+  }
 }
 
 RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
@@ -115,7 +133,7 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
   if (given(app, "--record") && !hasExtension(line.record, ".gif"))
     throw UsageError("--record writes a GIF: the name must end in .gif, not \"" + line.record +
                      "\"");
-  for (const char* option : {"--dir", "--screenshot-dir", "--trace", "--script"})
+  for (const char* option : {"--dir", "--screenshot-dir", "--trace", "--script", "--profile"})
     if (given(app, option) && app.get_option(option)->as<std::string>().empty())
       throw UsageError(std::string(option) + " names no path (an empty name)");
 
@@ -136,6 +154,8 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
   }
   request.dataDir = line.dir.empty() ? defaultDataDir() : std::filesystem::path(line.dir);
   request.trace = line.trace;
+  if (line.gdbPort) request.gdbPort = uint16_t(*line.gdbPort);
+  request.profile = line.profile;
   return request;
 }
 

@@ -25,6 +25,8 @@ struct CommandLine {
       screenshotDir;
   bool headless = false, quiet = false;
   int scale = 3;
+  std::optional<int> gdbPort;  // --gdb
+  std::string profile;         // --profile
 };
 
 // Which options a front-end takes: the node runner is headless only (it takes --headless and
@@ -46,6 +48,8 @@ struct RunRequest {
   RunOptions options;
   std::filesystem::path dataDir;  // made when missing
   std::string trace;              // the trace file, or ""
+  std::optional<uint16_t> gdbPort;  // serve the debugger there (0: a free port)
+  std::string profile;              // the profile file, or ""
 };
 
 // Checks the options that `app` parsed into `line` and reads the script. Throws UsageError

@@ -57,14 +57,23 @@ auto Session::guarded(F&& action) -> decltype(action()) {
 
 void Session::load(const std::filesystem::path& image, const std::filesystem::path& dir) {
   dir_ = dir;
-  load_ = [this, image, dir] { harness_->load(image, dir); };
+  load_ = [this, image, dir] {
+    if (!attach_) return harness_->load(image, dir);
+    std::unique_ptr<Image> opened = platform().framework().open(image);
+    attach_(*opened);
+    harness_->load(std::move(opened), dir);
+  };
   fault_.reset();
   guarded(load_);
 }
 
 void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
   dir_ = dir;
-  load_ = [this, open, dir] { harness_->load(open(), dir); };
+  load_ = [this, open, dir] {
+    std::unique_ptr<Image> opened = open();
+    if (attach_) attach_(*opened);
+    harness_->load(std::move(opened), dir);
+  };
   fault_.reset();
   guarded(load_);
 }
@@ -104,6 +113,7 @@ std::filesystem::path Session::programPath(const std::filesystem::path& image,
 }
 
 void Session::press(uint8_t code) {
+  ++presses_;
   guarded([&] { harness_->press(code); });
 }
 
@@ -216,5 +226,11 @@ const std::vector<std::string>& Session::end() {
 }
 
 Image* Session::image() const { return platform().framework().image(); }
+
+void Session::inspect(std::function<void(Image&)> attach) { attach_ = std::move(attach); }
+
+void Session::onStopped(std::function<bool()> handler) { whileStopped_ = std::move(handler); }
+
+bool Session::whileStopped() { return !whileStopped_ || whileStopped_(); }
 
 }  // namespace phone::sim

@@ -168,6 +168,23 @@ class Session {
   Platform& platform() const { return platform_; }
   Image* image() const;
 
+  // ---- for tools that watch the program from inside (the debugger, the profiler) ----
+  // `attach` gets each image the session loads (a restart's and a switch's too) before the
+  // program's first instruction. It may throw std::runtime_error: the load fails with it.
+  void inspect(std::function<void(Image&)> attach);
+  // While a tool holds the program still inside a call (a debugger at a breakpoint), it calls
+  // whileStopped() every few tens of milliseconds: the front-end's handler keeps the front-end
+  // alive (the window redraws and takes its close) without driving the program, and says
+  // whether the run goes on. Without a handler the run goes on.
+  void onStopped(std::function<bool()> handler);
+  bool whileStopped();
+  // A tool asks for the run to end (the debugger left): once the call in progress returns, the
+  // front-end ends the run as when its script ends.
+  void requestEnd() { endRequested_ = true; }
+  bool endRequested() const { return endRequested_; }
+  // Keys pressed since the session began (held keys' repeats included).
+  uint64_t presses() const { return presses_; }
+
  private:
   void switchOn();
   // Runs an action on the program; a fault of the program ends the run (see fault()).
@@ -184,6 +201,10 @@ class Session {
   ScreenView view_;
   KeyRepeat repeat_;
   std::optional<uint64_t> lastFrame_;  // the front-end's time of the last tick()
+  std::function<void(Image&)> attach_;
+  std::function<bool()> whileStopped_;
+  bool endRequested_ = false;
+  uint64_t presses_ = 0;
 };
 
 }  // namespace phone::sim

@@ -180,13 +180,19 @@ class Window {
     resize();
     SDL_StartTextInput();
     if (options_.record) startRecording(*options_.record);
+    // A debugger that holds the program still calls this now and then.
+    session_.onStopped([this] { return whileStopped(); });
+    const struct Unhook {
+      Session& session;
+      ~Unhook() { session.onStopped(nullptr); }
+    } unhook{session_};
 
     ScriptRunner runner(
         session_, [&](uint32_t ms) { waitUntil_ = SDL_GetTicks64() + ms; }, report);
     session_.tick(SDL_GetTicks64());
     int status = kExitOk;
 
-    while (!quit_) {
+    while (!quit_ && !session_.endRequested()) {
       bool changed = false;
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, int(sleepMs()))) {
@@ -330,6 +336,21 @@ class Window {
       default: session_.edit(key->edit);
     }
     restartBlink();
+  }
+
+  // The program stands still in the debugger: the window shows the screen as it is, follows a
+  // resize and takes its close; other keys are dropped (the program cannot take them now).
+  bool whileStopped() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT || event.type == SDL_KEYUP ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        handle(event);
+    }
+    constexpr const char* kStopped = "stopped in the debugger";
+    if (!quit_ && panel_.currentNote(SDL_GetTicks64()) != kStopped) note(kStopped);
+    present(false);
+    return !quit_;
   }
 
   // The cursor shows at once after each key, then blinks.

@@ -158,7 +158,11 @@ Address Framework::allocateRecord(uint32_t size) {
 // is left loaded.
 void Framework::load(const std::filesystem::path& image, const std::string& programPath) {
   closeImage();
-  load(openImage(image, phoneCalls_), programPath);
+  load(open(image), programPath);
+}
+
+std::unique_ptr<Image> Framework::open(const std::filesystem::path& image) const {
+  return openImage(image, phoneCalls_);
 }
 
 void Framework::load(std::unique_ptr<Image> image, const std::string& programPath) {

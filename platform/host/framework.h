@@ -70,6 +70,8 @@ class Framework {
   // std::runtime_error with the cause when it cannot be loaded.
   void load(const std::filesystem::path& image, const std::string& programPath);
   void load(std::unique_ptr<Image> image, const std::string& programPath);
+  // Opens an image by its file as load() does, without loading it (a tool attaches first).
+  std::unique_ptr<Image> open(const std::filesystem::path& image) const;
   // Unloads the image at once, without calling the program (as a phone switched off would).
   void reset();
 

@@ -129,6 +129,9 @@ TEST_F(CommandTest, WrongOptionsAreUsageErrors) {
       {image("fixture"), "--scale", "big"},
       {image("fixture"), "--clock", "25:00:00"},
       {image("fixture"), "--clock", "12:00"},
+      {image("fixture"), "--gdb", "65536"},
+      {image("fixture"), "--gdb", "any"},
+      {image("fixture"), "--profile", ""},
       {"--headless"},
   };
   for (const auto& args : cases) {
@@ -137,6 +140,17 @@ TEST_F(CommandTest, WrongOptionsAreUsageErrors) {
     EXPECT_EQ(r.status, 2);
     expectOneLine(r, args.size() > 1 ? args[1] : "APP");
   }
+}
+
+// A host image runs inside the command: the host's own debugger and profiler see it.
+TEST_F(CommandTest, AHostImageIsDebuggedAndProfiledWithTheHostsTools) {
+  const Result gdb = phone({image("fixture"), "--headless", "--gdb", "0"});
+  EXPECT_EQ(gdb.status, 2);
+  expectOneLine(gdb, "; a host image runs inside the command: gdb --args phone " + image("fixture") + " ...");
+  const Result profile = phone({image("fixture"), "--headless", "--profile", (dir / "p.out").string()});
+  EXPECT_EQ(profile.status, 2);
+  expectOneLine(profile, "; for a host image: valgrind --tool=callgrind phone " + image("fixture") + " ...");
+  EXPECT_FALSE(fs::exists(dir / "p.out"));
 }
 
 TEST_F(CommandTest, TheProgramsDebugLinesAreMarkedAndQuietHidesThemButNotTheNotes) {
@@ -394,7 +408,8 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
         "REPAINT", "SHOT FILE.png", "F12", "End", "F1", "\n  +  ", "\n  -  ", "F9", "--record",
         "--screenshot-dir", "Ctrl+V", "\n  R  ", "\n  Q  ", "Exit statuses", "  2  ",
         "at the cursor", "Backspace and Delete", "Home and End", "Enter or F2",
-        "F1 does nothing"})
+        "F1 does nothing", "--gdb", "--profile", "gdb --args phone kav ...",
+        "valgrind --tool=callgrind phone kav ...", "the debugger disconnected"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   // The key lists come from the key table: a line for the joystick, one for each other key.
   for (const char* line :
@@ -426,13 +441,14 @@ TEST_F(CommandTest, TheManualPageSaysWhatHelpSays) {
         "F1 does nothing", ".SH \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nthe run ended",
         ".SH \"EXAMPLES\"\n.PP\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen"})
     EXPECT_NE(man.out.find(text), std::string::npos) << text;
-  // Every option --help lists, as the page writes it (a hyphen is "\\-" there).
-  const std::regex option("--[a-z-]+");
+  // Every option --help lists (at the start of its line; other commands' options may appear in
+  // the text), as the page writes it (a hyphen is "\\-" there).
+  const std::regex option("\n  (?:-[a-z],)?(--[a-z-]+)");
   for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
        it != std::sregex_iterator(); ++it)
-    EXPECT_NE(man.out.find("\\fB" + std::regex_replace(it->str(), std::regex("-"), "\\-") + "\\fR"),
+    EXPECT_NE(man.out.find("\\fB" + std::regex_replace(it->str(1), std::regex("-"), "\\-") + "\\fR"),
               std::string::npos)
-        << it->str();
+        << it->str(1);
   if (std::system("command -v groff >/dev/null") != 0) GTEST_SKIP() << "no groff to read the page";
   std::ofstream(dir / "phone.1") << man.out;
   const std::string check = "groff -man -ww -z " + (dir / "phone.1").string() + " 2>" +

@@ -163,6 +163,7 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
                std::to_string(room / 1024) + " KB");
       s.address = uint32_t(address);
       s.placed = true;
+      out.placed.push_back({uint32_t(&s - sections.data()), s.address});
       end = address + s.size;
     }
   }

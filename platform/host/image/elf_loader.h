@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "debug_hooks.h"
+
 namespace phone {
 
 struct ElfLayout {
@@ -26,6 +28,8 @@ struct ElfLayout {
   std::map<uint32_t, std::string> routines;
   // Undefined symbols in the order they were bound to stubs.
   std::vector<std::string> imports;
+  // Where each allocated section went (a debugger reads the symbols at these addresses).
+  std::vector<PlacedSection> placed;
 };
 
 // Loads `file` (named `name` in messages) at `base`; its sections may take at most `room`

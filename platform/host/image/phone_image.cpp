@@ -118,6 +118,7 @@ struct Emulator {
   decltype(&::uc_strerror) strerror;
   decltype(&::uc_mem_map_ptr) memMapPtr;
   decltype(&::uc_hook_add) hookAdd;
+  decltype(&::uc_hook_del) hookDel;
   decltype(&::uc_reg_read) regRead;
   decltype(&::uc_reg_read_batch) regReadBatch;
   decltype(&::uc_reg_write) regWrite;
@@ -160,6 +161,7 @@ const Emulator& emulator() {
     bind(e.strerror, "uc_strerror");
     bind(e.memMapPtr, "uc_mem_map_ptr");
     bind(e.hookAdd, "uc_hook_add");
+    bind(e.hookDel, "uc_hook_del");
     bind(e.regRead, "uc_reg_read");
     bind(e.regReadBatch, "uc_reg_read_batch");
     bind(e.regWrite, "uc_reg_write");
@@ -196,7 +198,30 @@ struct PhoneImage::Cpu {
   std::exception_ptr fault;
   PhoneImage* image = nullptr;
 
+  // ---- watchers (debug_hooks.h): hooks only while one wants them; defined below ----
+  struct Watching {
+    ImageWatcher* watcher;  // null: it left during a run (the slot goes when none is on)
+    ImageWatcher::Wants wants;
+  };
+  std::vector<Watching> watchers;
+  uc_hook instructionHook = 0, blockHook = 0;
+  uint32_t current = 0;  // the instruction the instruction hook saw last
+  bool frameRecords = false;
+
+  template <class F>
+  void tellWatchers(F&& tell) {
+    for (size_t i = 0; i < watchers.size(); ++i)
+      if (watchers[i].watcher) tell(*watchers[i].watcher, watchers[i].wants);
+  }
+  void faulted(const std::string& what, uint32_t pc);
+  uint32_t pushFrameRecord(uint32_t sp);
+  void hookWatchers();
+  static void onInstruction(uc_engine*, uint64_t address, uint32_t, void* self);
+  static void onBlock(uc_engine*, uint64_t address, uint32_t size, void* self);
+  // ---- end of watchers ----
+
   ~Cpu() {
+    tellWatchers([](ImageWatcher& w, auto) { w.imageGone(); });
     for (uc_context* c : saved) emulator().contextFree(c);
     if (uc) emulator().close(uc);
     if (memory) munmap(memory, size);
@@ -228,8 +253,9 @@ struct PhoneImage::Cpu {
   // The emulator updates the program counter per block of code: `pc` may lie a few
   // instructions before the faulting one, in the same routine.
   void stopWithFault(const std::string& what, uint32_t pc) {
-    stopWith(std::make_exception_ptr(
-        ImageFault(name + ": " + what + " in " + image->routineAt(pc) + " (code at " + hex8(pc) + ")")));
+    const std::string line = name + ": " + what + " in " + image->routineAt(pc) + " (code at " + hex8(pc) + ")";
+    faulted(line, pc);
+    stopWith(std::make_exception_ptr(ImageFault(line)));
   }
 
   // Counts instructions against the outermost call's budget: false once it has run out.
@@ -347,7 +373,8 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   sizes_ = std::move(layout.sizes);
   codeEnd_ = layout.readOnlyEnd;
   routines_ = std::move(layout.routines);
-  imports_ = std::move(layout.imports);
+  imports_ = layout.imports;
+  placed_ = std::move(layout.placed);
 
   // The loader kept the sections within kSectionRoom: the heap has at least kMinHeapSize.
   const uint32_t imageEnd = kImageBase + uint32_t(layout.bytes.size());
@@ -356,7 +383,9 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   cpu.stackStart = cpu.stackTop - kStackSize;
   cpu.heapEnd = cpu.stackStart - kStackGuard;
   cpu.stubsEnd = kStubBase + uint32_t(cpu.calls.size()) * kStubSize;
-  cpu.exit = kExit;
+  // The slot's second word: a debugger looks up a return address's caller at the byte before
+  // it, which is then in the slot too.
+  cpu.exit = kExit + 4;
   cpu.size = cpu.stackTop - kStubBase;
   // Anonymous memory is zero and costs nothing until touched: the heap and stack are cheap.
   void* block = mmap(nullptr, cpu.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -418,6 +447,7 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   }
   // Arguments after the fourth go on the stack, as the phone's calling convention has them.
   uint32_t sp = cpu.depth > 0 ? cpu.reg(UC_ARM_REG_SP) : cpu.stackTop;
+  if (cpu.frameRecords) sp = cpu.pushFrameRecord(sp);
   if (args.size() > 4) sp = (sp - 4 * uint32_t(args.size() - 4)) & ~7u;
   cpu.setReg(UC_ARM_REG_SP, sp);
   int r = UC_ARM_REG_R0;
@@ -433,20 +463,25 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   if (cpu.depth == 0) cpu.spent = 0;  // the budget is the outermost call's
   ++cpu.depth;
   cpu.called.push_back(uint32_t(routine));
+  cpu.tellWatchers([&](ImageWatcher& w, auto) { w.callBegins(uint32_t(routine), unsigned(cpu.depth)); });
   const uc_err err = emulator().emuStart(cpu.uc, routine, cpu.exit, 0, 0);
   cpu.called.pop_back();
-  --cpu.depth;
   const uint32_t result = cpu.reg(UC_ARM_REG_R0);
   const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
+  std::string failure;
+  if (err != UC_ERR_OK) {
+    const std::string what = err == UC_ERR_INSN_INVALID ? "undefined instruction" : emulator().strerror(err);
+    failure = cpu.name + ": " + what + " in " + routineAt(pc) + " (code at " + hex8(pc) + ")";
+    if (!cpu.fault) cpu.faulted(failure, pc);
+  }
+  cpu.tellWatchers([&](ImageWatcher& w, auto) { w.callEnds(unsigned(cpu.depth)); });
+  --cpu.depth;
   if (cpu.depth > 0) emulator().contextRestore(cpu.uc, cpu.saved[cpu.depth - 1]);
   if (cpu.fault) {
     std::exception_ptr fault = std::exchange(cpu.fault, nullptr);
     std::rethrow_exception(fault);
   }
-  if (err != UC_ERR_OK) {
-    const std::string what = err == UC_ERR_INSN_INVALID ? "undefined instruction" : emulator().strerror(err);
-    throw ImageFault(cpu.name + ": " + what + " in " + routineAt(pc) + " (code at " + hex8(pc) + ")");
-  }
+  if (err != UC_ERR_OK) throw ImageFault(failure);
   return result;
 }
 
@@ -482,9 +517,123 @@ void PhoneImage::charge(uint64_t instructions) {
   if (cpu_->depth > 0 && !cpu_->spend(instructions)) throw cpu_->overBudget();
 }
 
+// ---- for watchers (debug_hooks.h) ----
+
+// The faulting instruction is exact when instructions are watched.
+void PhoneImage::Cpu::faulted(const std::string& what, uint32_t pc) {
+  if (instructionHook) pc = current;
+  tellWatchers([&](ImageWatcher& w, auto) { w.fault(what, pc); });
+}
+
+void PhoneImage::Cpu::onInstruction(uc_engine*, uint64_t address, uint32_t, void* self) {
+  auto& cpu = *static_cast<Cpu*>(self);
+  cpu.current = uint32_t(address);
+  cpu.tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
+    if (wants.instructions) w.instruction(uint32_t(address));
+  });
+}
+
+void PhoneImage::Cpu::onBlock(uc_engine*, uint64_t address, uint32_t size, void* self) {
+  static_cast<Cpu*>(self)->tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
+    if (wants.blocks) w.block(uint32_t(address), size / 4);
+  });
+}
+
+// Below a call's stack, while a watcher wants frames: the interrupted code's registers.
+uint32_t PhoneImage::Cpu::pushFrameRecord(uint32_t sp) {
+  uint32_t words[FrameRecord::kWords] = {};
+  if (depth > 0) {
+    int ids[FrameRecord::kWords] = {UC_ARM_REG_R4, UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,
+                                    UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                    UC_ARM_REG_LR, UC_ARM_REG_PC};
+    void* into[FrameRecord::kWords];
+    for (unsigned i = 0; i < FrameRecord::kWords; ++i) into[i] = &words[i];
+    emulator().regReadBatch(uc, ids, into, int(FrameRecord::kWords));
+  } else {
+    words[FrameRecord::kWords - 1] = image->platformMarker();
+  }
+  sp -= FrameRecord::kSize;
+  std::span<uint8_t> record = image->bytes(sp, FrameRecord::kSize);
+  for (unsigned i = 0; i < FrameRecord::kWords; ++i)
+    for (int b = 0; b < 4; ++b) record[4 * i + b] = uint8_t(words[i] >> (24 - 8 * b));
+  return sp;
+}
+
+// Adds or removes the code hooks the watchers want now.
+void PhoneImage::Cpu::hookWatchers() {
+  bool instructions = false, blocks = false, frames = false;
+  for (const Watching& w : watchers)
+    if (w.watcher)
+      instructions |= w.wants.instructions, blocks |= w.wants.blocks, frames |= w.wants.frames;
+  frameRecords = frames;
+  auto set = [&](uc_hook& hook, bool wanted, int type, void* callback) {
+    if (wanted == bool(hook)) return;
+    if (!wanted) {
+      emulator().hookDel(uc, hook);
+      hook = 0;
+    } else if (emulator().hookAdd(uc, &hook, type, callback, this, kStubBase,
+                                  image->codeEnd_ - 1) != UC_ERR_OK) {
+      throw std::runtime_error(name + ": cannot watch the program");
+    }
+  };
+  set(instructionHook, instructions, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::onInstruction));
+  set(blockHook, blocks, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock));
+}
+
+void PhoneImage::watch(ImageWatcher& watcher) {
+  Cpu& cpu = *cpu_;
+  if (cpu.depth == 0) std::erase_if(cpu.watchers, [](const Cpu::Watching& w) { return !w.watcher; });
+  cpu.watchers.push_back({&watcher, watcher.wants()});
+  cpu.hookWatchers();
+}
+
+void PhoneImage::unwatch(ImageWatcher& watcher) {
+  Cpu& cpu = *cpu_;
+  for (Cpu::Watching& w : cpu.watchers)
+    if (w.watcher == &watcher) w.watcher = nullptr;
+  if (cpu.depth == 0) std::erase_if(cpu.watchers, [](const Cpu::Watching& w) { return !w.watcher; });
+  cpu.hookWatchers();
+}
+
+namespace {
+int registerId(unsigned n) {
+  if (n <= 12) return UC_ARM_REG_R0 + int(n);
+  constexpr int kOthers[] = {UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_CPSR};
+  if (n - 13 < std::size(kOthers)) return kOthers[n - 13];
+  throw std::out_of_range("no register " + std::to_string(n));
+}
+}  // namespace
+
+uint32_t PhoneImage::reg(unsigned n) const { return cpu_->reg(registerId(n)); }
+void PhoneImage::setReg(unsigned n, uint32_t value) { cpu_->setReg(registerId(n), value); }
+
+bool PhoneImage::peek(uint32_t at, std::span<uint8_t> into) const {
+  const Cpu& cpu = *cpu_;
+  if (at < kStubBase || at - kStubBase > cpu.size || into.size() > cpu.size - (at - kStubBase)) return false;
+  std::copy_n(cpu.memory + (at - kStubBase), into.size(), into.begin());
+  return true;
+}
+
+bool PhoneImage::poke(uint32_t at, std::span<const uint8_t> from) {
+  Cpu& cpu = *cpu_;
+  if (at < kStubBase || at - kStubBase > cpu.size || from.size() > cpu.size - (at - kStubBase)) return false;
+  std::copy(from.begin(), from.end(), cpu.memory + (at - kStubBase));
+  if (at < codeEnd_ && !from.empty())
+    emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(at),
+                   uint64_t(at) + from.size());
+  return true;
+}
+
 #else  // without the emulator
 
 struct PhoneImage::Cpu {};
+
+void PhoneImage::watch(ImageWatcher&) {}
+void PhoneImage::unwatch(ImageWatcher&) {}
+uint32_t PhoneImage::reg(unsigned) const { return 0; }
+void PhoneImage::setReg(unsigned, uint32_t) {}
+bool PhoneImage::peek(uint32_t, std::span<uint8_t>) const { return false; }
+bool PhoneImage::poke(uint32_t, std::span<const uint8_t>) { return false; }
 
 PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup)
     : Image(path) {
@@ -541,6 +690,14 @@ std::string_view PhoneImage::text(Address at, size_t max) {
 uint32_t PhoneCallArgs::onStack(unsigned i) const {
   const auto word = image_.bytes(uint32_t(stack_ + 4 * (i - kInRegisters)), 4);
   return uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
+}
+
+uint32_t PhoneImage::returnAddress() const { return kExit + 4; }
+uint32_t PhoneImage::platformMarker() const { return returnAddress() + kStubSize; }
+
+std::string_view PhoneImage::platformCallAt(uint32_t address) const {
+  const uint32_t index = (address - kStubBase) / kStubSize;
+  return address >= kStubBase && index < imports_.size() ? std::string_view(imports_[index]) : "";
 }
 
 std::string PhoneImage::routineAt(Address address) const {

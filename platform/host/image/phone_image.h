@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "debug_hooks.h"
 #include "image.h"
 #include "phone_call.h"
 
@@ -117,6 +118,31 @@ class PhoneImage final : public Image {
   // else the address.
   std::string routineAt(Address address) const override;
 
+  // ---- for tools that watch the program from inside (debug_hooks.h) ----
+  // Attaches a watcher, adding the emulator hooks it wants; unwatch() removes them (also from
+  // inside the watcher's own call). Each watcher is told when the image goes away.
+  void watch(ImageWatcher& watcher);
+  void unwatch(ImageWatcher& watcher);
+  // While a watcher is called from a run: r0-r15 (15: the program counter), then the CPSR.
+  static constexpr unsigned kCpsr = 16;
+  uint32_t reg(unsigned n) const;
+  void setReg(unsigned n, uint32_t value);
+  // Copies memory the program can reach (the stubs included) out or in; false, copying
+  // nothing, when some of it is not there. A write into code drops what the emulator made of it.
+  bool peek(uint32_t at, std::span<uint8_t> into) const;
+  bool poke(uint32_t at, std::span<const uint8_t> from);
+  // The routines by address, and where the code ends.
+  const std::map<uint32_t, std::string>& routines() const { return routines_; }
+  uint32_t codeEnd() const { return codeEnd_; }
+  // The platform call whose stub holds `address`, or "" when it holds none.
+  std::string_view platformCallAt(uint32_t address) const;
+  // Where every call into the program returns to (in the slot after the stubs), and the pc a
+  // frame record gives for a call from the platform itself (in the slot after that).
+  uint32_t returnAddress() const;
+  uint32_t platformMarker() const;
+  // Where the loader put the file's allocated sections.
+  const std::vector<PlacedSection>& placedSections() const { return placed_; }
+
  private:
   struct Cpu;
   struct Heap;
@@ -129,6 +155,8 @@ class PhoneImage final : public Image {
   std::map<uint32_t, std::string> routines_;
   std::vector<std::string> imports_;  // the platform calls, by stub
   uint32_t codeEnd_ = 0;
+  std::vector<std::string> imports_;  // the platform calls, by stub
+  std::vector<PlacedSection> placed_;
 };
 
 }  // namespace phone

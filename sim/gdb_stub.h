@@ -1,0 +1,95 @@
+// The debugger's end of a run: serves the GDB remote protocol on 127.0.0.1 for the phone images
+// the session loads, so that gdb-multiarch stops the program on the emulated CPU, steps it,
+// reads and writes its registers and memory, and sees its faults.
+//
+// Everything happens on the run's own thread: the program stands still because the stub does
+// not return from the image's hook while the debugger looks; meanwhile it hands the front-end
+// Session::whileStopped() every few tens of milliseconds (the window stays drawn and can be
+// closed). A debugger that detaches or kills the program, or a window closed while stopped,
+// ends the run once the call in progress returns (Session::requestEnd).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/debug_hooks.h"
+
+namespace phone {
+class PhoneImage;
+}
+
+namespace phone::sim {
+
+class Session;
+
+class GdbStub final : public ImageWatcher {
+ public:
+  // Listens on 127.0.0.1:`port` (0: a free port the system picks). Throws std::runtime_error
+  // naming the address and the cause (the port is in use).
+  GdbStub(Session& session, uint16_t port);
+  ~GdbStub() override;
+  GdbStub(const GdbStub&) = delete;
+  GdbStub& operator=(const GdbStub&) = delete;
+
+  uint16_t port() const { return port_; }
+
+  // Watches an image the session loads. The first time: writes the image with its sections at
+  // the addresses the loader chose (for the debugger's symbols), says on standard error the
+  // command that connects, waits for the debugger and stops before the first instruction.
+  // Throws std::runtime_error when the copy cannot be written.
+  void attach(PhoneImage& image);
+  // The run has ended with `status`: a debugger still connected hears that the program exited
+  // (or was ended by its fault), and the connection closes.
+  void finish(int status);
+  // Why the debugger went away unasked ("the debugger disconnected"), or "" when it is still
+  // there or left as a debugger does (detach, kill, quit).
+  const std::string& lost() const { return lost_; }
+
+  // The gdb-multiarch command for the image copy at `symbols` and this port.
+  std::string command(const std::filesystem::path& symbols) const;
+
+  // ImageWatcher
+  Wants wants() const override { return {.instructions = true, .frames = true}; }
+  void instruction(uint32_t address) override;
+  void callEnds(unsigned depth) override;
+  void fault(const std::string& what, uint32_t pc) override;
+  void imageGone() override;
+
+ private:
+  enum class Link { Waiting, Connected, Gone };
+  enum class Resume { Stay, Continue, Step, End };
+
+  void accept();
+  // Serves the debugger while the program stands still at `pc` for `signal`; `announce`: the
+  // debugger waits for a stop reply (it asked to continue or step).
+  void stop(int signal, uint32_t pc, bool announce);
+  Resume answer(const std::string& packet);
+  void leave(const std::string& why);  // "" when the debugger left as asked
+  bool readPacket(std::string& packet);
+  void send(const std::string& payload);
+  bool readByte(char& byte);
+  void pollInterrupt();
+
+  std::string registers() const;
+  uint32_t reg(unsigned n) const;
+  void setReg(unsigned n, uint32_t value);
+  std::string readMemory(const std::string& args) const;
+  std::string writeMemory(const std::string& args);
+
+  Session& session_;
+  int listen_ = -1, link_ = -1;
+  uint16_t port_ = 0;
+  Link state_ = Link::Waiting;
+  PhoneImage* image_ = nullptr;
+  std::filesystem::path dir_;  // the image copies for the debugger's symbols
+  std::vector<uint32_t> breakpoints_;
+  bool stepping_ = false, acks_ = true, interrupted_ = false;
+  uint32_t pc_ = 0;         // where the program stands
+  int lastSignal_ = 0;      // the signal of the last stop (a fault's, when it ends the run)
+  uint32_t untilPoll_ = 0;  // instructions until the next look for the debugger's interrupt
+  std::string lost_;
+};
+
+}  // namespace phone::sim

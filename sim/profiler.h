@@ -1,0 +1,97 @@
+// The profiler: what a phone image's program costs on the emulated CPU, written in callgrind's
+// format so that callgrind_annotate and KCachegrind read it. It counts the instructions each
+// routine runs itself and with what it calls, the calls between routines, and each platform
+// call as a routine of its own that the program calls (its stub's two instructions are its own
+// cost; the program's routines it calls back are its callees).
+//
+// It watches the blocks the emulator runs: a block that begins a routine is a call when the
+// link register holds the address after the block before it (a `bl`), or when it comes from
+// another routine (a tail call's `b`); the call returns when a block begins at that address.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "image/debug_hooks.h"
+
+namespace phone {
+class PhoneImage;
+}
+
+namespace phone::sim {
+
+class Profiler final : public ImageWatcher {
+ public:
+  // Will write `path` at the end (`command`: the run's command line, for the file's header).
+  // Throws std::runtime_error naming the file and why it cannot be written, before the run.
+  Profiler(std::filesystem::path path, std::string command);
+  ~Profiler() override;
+  Profiler(const Profiler&) = delete;
+  Profiler& operator=(const Profiler&) = delete;
+
+  // Counts what `image` runs from its first instruction (a restart's image adds to the same
+  // routines by name).
+  void attach(PhoneImage& image);
+  // The program has started: what ran until now is its start-up.
+  void started();
+  // Writes the profile (a file put in place whole) and returns the line that sums it up: the
+  // instructions and platform calls a key on average over `keys` presses. Throws
+  // std::runtime_error naming the file and the cause (nothing is left of it then).
+  std::string finish(uint64_t keys);
+
+  // ImageWatcher
+  Wants wants() const override { return {.blocks = true}; }
+  void callBegins(uint32_t routine, unsigned depth) override;
+  void callEnds(unsigned depth) override;
+  void block(uint32_t address, uint32_t count) override;
+  void imageGone() override;
+
+ private:
+  struct Routine {
+    std::string name;
+    bool platform = false;  // a platform call, not the program's
+    uint32_t address = 0;
+    uint64_t self = 0;
+  };
+  struct Frame {
+    int routine;
+    uint32_t returnAddress;  // 0 for the routine a call into the program begins with
+    uint64_t start;          // instructions counted when it began
+  };
+  struct Calls {
+    uint64_t count = 0, inclusive = 0;
+  };
+  static constexpr int kFirmware = 0;  // the routine that stands for the platform calling in
+
+  struct Place {
+    int routine;
+    bool entry;  // the first instruction of a routine or a platform call's stub
+  };
+  const Place& placeOf(uint32_t address);
+  int routineNamed(const std::string& name, bool platform, uint32_t address);
+  void enter(int routine, uint32_t returnAddress);
+  void leave();
+  std::string text() const;
+
+  std::filesystem::path path_;
+  std::string command_, imageName_;
+  PhoneImage* image_ = nullptr;
+  std::vector<Routine> routines_;
+  std::unordered_map<std::string, int> byName_;
+  std::unordered_map<uint32_t, Place> places_;  // by address, in the image watched now
+  std::map<std::pair<int, int>, Calls> calls_;  // (caller, callee)
+  std::vector<Frame> stack_;
+  std::vector<size_t> runs_;  // where each call into the program begins on the stack
+  uint32_t entry_ = 0;        // the first block of the call into the program that began last
+  bool entering_ = false;
+  uint32_t lastBlock_ = 0, lastEnd_ = 0;
+  uint64_t instructions_ = 0, platformCalls_ = 0;
+  uint64_t startupInstructions_ = 0, startupCalls_ = 0;
+};
+
+}  // namespace phone::sim
