@@ -268,8 +268,8 @@ struct PhoneImage::Cpu {
                       std::to_string(budget) + " instructions (stopped in " +
                       image->routineAt(reg(UC_ARM_REG_PC)) + ")");
   }
-  // Each block of code counts its instructions as it starts.
-  static void onBlock(uc_engine*, uint64_t, uint32_t size, void* self) {
+  // Each block of code counts its instructions against the budget as it starts.
+  static void onBudget(uc_engine*, uint64_t, uint32_t size, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
     if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopWith(std::make_exception_ptr(cpu.overBudget()));
   }
@@ -428,7 +428,7 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   check(emulator().hookAdd(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
                     &cpu, 1, 0),
         "cannot hook memory faults");
-  check(emulator().hookAdd(cpu.uc, &cpu.hooks[3], UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock), &cpu, 1, 0),
+  check(emulator().hookAdd(cpu.uc, &cpu.hooks[3], UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBudget), &cpu, 1, 0),
         "cannot count instructions");
 }
 

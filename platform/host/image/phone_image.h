@@ -155,7 +155,6 @@ class PhoneImage final : public Image {
   std::map<uint32_t, std::string> routines_;
   std::vector<std::string> imports_;  // the platform calls, by stub
   uint32_t codeEnd_ = 0;
-  std::vector<std::string> imports_;  // the platform calls, by stub
   std::vector<PlacedSection> placed_;
 };
 
