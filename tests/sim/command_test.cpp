@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +28,7 @@ namespace fs = std::filesystem;
 struct Result {
   int status = -1;  // exit status; -1 when the command did not exit normally (a crash)
   std::string out, err;
+  double cpuSeconds = 0;  // the time it ran on a processor (user and system)
 };
 
 std::string slurp(const fs::path& p) {
@@ -88,8 +88,11 @@ class CommandTest : public ::testing::Test {
     Result result;
     if (posix_spawn(&pid, PHONE_COMMAND, &actions, nullptr, argv.data(), envp.data()) == 0) {
       int status = 0;
-      waitpid(pid, &status, 0);
+      rusage usage{};
+      wait4(pid, &status, 0, &usage);
       if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+      auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+      result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = slurp(dir / "stdout");
@@ -352,9 +355,8 @@ TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
     std::vector<std::string> args{(fs::path(PHONE_IMAGE_DIR) / "hostile" / (std::string(c.program) + ".elf")).string(),
                                   "--headless", "--dir", (dir / "data").string()};
     if (*c.keys) args.insert(args.end(), {"--keys", c.keys});
-    const auto start = std::chrono::steady_clock::now();
     const Result r = phone(args);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(r.cpuSeconds, 5.0) << "seconds of processor time";
     EXPECT_EQ(r.status, c.status) << r.err;
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)

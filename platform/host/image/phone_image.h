@@ -100,6 +100,8 @@ class PhoneImage final : public Image {
   // its first byte outside).
   std::string_view text(Address at, size_t max = SIZE_MAX);
 
+  // Where the image's code and constants end (its variables begin there).
+  uint32_t codeEnd() const { return codeEnd_; }
   // The size in bytes of a routine or variable of the image (0 when none).
   uint32_t sizeOf(std::string_view name) const;
   // Calls a routine of the image with 32-bit arguments (tests call the program's own routines).
