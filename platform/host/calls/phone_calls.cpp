@@ -85,7 +85,8 @@ uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access = 
     std::snprintf(where, sizeof where, "0x%08X", at);
     throw std::out_of_range(std::to_string(size) + " bytes at " + where);
   }
-  return (access == Access::Write ? image.writable(at, size_t(size)) : image.bytes(at, size_t(size)))
+  return (access == Access::Write ? image.writable(at, size_t(size))
+                                  : image.bytes(at, size_t(size)))
       .data();
 }
 
@@ -537,7 +538,8 @@ uint32_t textAtou(PhoneCallArgs& a) {
 
 uint32_t textUtoa(PhoneCallArgs& a) {
   Text16 src(a.image(), a[0]);
-  u_utoa(src.get(), reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1, Access::Write)));
+  u_utoa(src.get(),
+         reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1, Access::Write)));
   return a[1];
 }
 

@@ -52,7 +52,8 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
                                std::to_string(PhoneImage::kMaxFileBytes >> 20) +
                                " MB, the most an image file may be");
   }
-  if (in.bad()) throw std::runtime_error("cannot read image " + path.string() + ": " + std::strerror(errno));
+  if (in.bad())
+    throw std::runtime_error("cannot read image " + path.string() + ": " + std::strerror(errno));
   return bytes;
 }
 
@@ -216,7 +217,7 @@ struct Engine {
 struct PhoneImage::Cpu {
   std::string name;
   Engine engine;
-  uc_engine* uc = nullptr;  // engine.uc
+  uc_engine* uc = nullptr;    // engine.uc
   uint8_t* memory = nullptr;  // host block from kStubBase
   size_t size = 0;
   uint32_t exit = 0;
@@ -247,7 +248,8 @@ struct PhoneImage::Cpu {
                                 uint64_t(from) + size) == UC_ERR_OK;
       for (uc_hook hook : hooks)
         if (hook) clean &= emulator().hookDel(uc, hook) == UC_ERR_OK;
-      for (const auto& [from, size] : mapped) clean &= emulator().memUnmap(uc, from, size) == UC_ERR_OK;
+      for (const auto& [from, size] : mapped)
+        clean &= emulator().memUnmap(uc, from, size) == UC_ERR_OK;
       if (clean)
         engine.giveBack();
       else
@@ -302,7 +304,9 @@ struct PhoneImage::Cpu {
     auto& cpu = *static_cast<Cpu*>(self);
     if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopOverBudget();
   }
-  [[gnu::noinline, gnu::cold]] void stopOverBudget() { stopWith(std::make_exception_ptr(overBudget())); }
+  [[gnu::noinline, gnu::cold]] void stopOverBudget() {
+    stopWith(std::make_exception_ptr(overBudget()));
+  }
 
   // "stack overflow: " when the stack has run out: the stack pointer, or the address a fault
   // touched, is in the space left unmapped below the stack.
@@ -342,14 +346,15 @@ struct PhoneImage::Cpu {
     } catch (const ProgramFault&) {
       cpu.stopWith(std::current_exception());
     } catch (const std::out_of_range& e) {
-      cpu.stopWithCallFault(cpu.stackNote() + "a platform call was handed memory the image does not have (" +
+      cpu.stopWithCallFault(cpu.stackNote() +
+                                "a platform call was handed memory the image does not have (" +
                                 e.what() + ")",
                             index);
     } catch (const CodeWrite& e) {
       // The same line as the CPU's own write into code.
-      cpu.stopWithCallFault("write into the image's code of " + std::to_string(e.size) +
-                                " bytes at " + hex8(e.at),
-                            index);
+      cpu.stopWithCallFault(
+          "write into the image's code of " + std::to_string(e.size) + " bytes at " + hex8(e.at),
+          index);
     } catch (...) {
       cpu.stopWith(std::current_exception());
     }
@@ -368,8 +373,8 @@ struct PhoneImage::Cpu {
       case UC_MEM_READ_PROT: what = "read of protected memory"; break;
       default: break;
     }
-    cpu.stopWithFault(cpu.stackNote(address) + what + " of " + std::to_string(size) +
-                          " bytes at " + hex8(address),
+    cpu.stopWithFault(cpu.stackNote(address) + what + " of " + std::to_string(size) + " bytes at " +
+                          hex8(address),
                       cpu.reg(UC_ARM_REG_PC));
     return false;
   }
@@ -392,7 +397,8 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   cpu.name = path().filename().string();
   ElfLayout layout = loadArmElf(file, cpu.name, kImageBase, kSectionRoom, [&](size_t i) {
     if (i >= kMaxStubs)
-      throw std::runtime_error(cpu.name + ": more than " + std::to_string(kMaxStubs) + " platform calls");
+      throw std::runtime_error(cpu.name + ": more than " + std::to_string(kMaxStubs) +
+                               " platform calls");
     return uint32_t(kStubBase + i * kStubSize);
   });
   for (const std::string& name : layout.imports) {
@@ -451,7 +457,8 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   check(emulator().hookAdd(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
                     &cpu, 1, 0),
         "cannot hook memory faults");
-  check(emulator().hookAdd(cpu.uc, &cpu.hooks[2], UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock), &cpu, 1, 0),
+  check(emulator().hookAdd(cpu.uc, &cpu.hooks[2], UC_HOOK_BLOCK,
+                           reinterpret_cast<void*>(&Cpu::onBlock), &cpu, 1, 0),
         "cannot count instructions");
 }
 
@@ -544,7 +551,8 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup)
                            ": this build has no emulator (libunicorn was not found when it was built)");
 }
 
-PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_t>, PhoneCallLookup calls)
+PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_t>,
+                       PhoneCallLookup calls)
     : PhoneImage(name, calls) {}
 
 uint32_t PhoneImage::run(Address, std::initializer_list<uint32_t>) { return 0; }
