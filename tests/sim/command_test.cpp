@@ -319,42 +319,46 @@ TEST_F(CommandTest, AFaultInAPhoneImageStopsTheRunWithOneLine) {
 TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
   const struct {
     const char* program;
-    const char* keys;
+    std::vector<std::string> options;
     int status;
     const char* line;  // the last line on standard error, in part
     const char* note;  // a line before it, or null
   } cases[] = {
-      {"loop", "", 1, "phone: loop.elf: Lib did not return after 500000000 instructions (stopped in Lib", nullptr},
-      {"spin", "DOWN", 1,
+      {"loop", {}, 1, "phone: loop.elf: Lib did not return after 500000000 instructions (stopped in Lib", nullptr},
+      {"spin", {"--keys", "DOWN"}, 1,
        "phone: spin.elf: OnKey did not return after 500000000 instructions (stopped in DL_ClkGetTime)", nullptr},
-      {"recurse", "", 1, "phone: recurse.elf: stack overflow: ", nullptr},
-      {"selfstate", "", 1, "phone: selfstate.elf: calls into the program nest more than 16 deep (at Enter)", nullptr},
-      {"flood", "", 1,
+      {"recurse", {}, 1, "phone: recurse.elf: stack overflow: ", nullptr},
+      {"selfstate", {}, 1, "phone: selfstate.elf: calls into the program nest more than 16 deep (at Enter)", nullptr},
+      {"flood", {}, 1,
        "phone: flood.elf: the program keeps adding events to itself: 1000 in a row with no key, "
        "tick or other input between them",
        "platform: the event queue is full (32 events): events the program adds now are refused"},
-      {"codewrite", "", 1,
+      {"codewrite", {}, 1,
        "phone: codewrite.elf: write into the image's code of 8 bytes at 0x00010000 by u_strcpy in Lib", nullptr},
-      {"readcode", "", 1,
+      {"readcode", {}, 1,
        "phone: readcode.elf: write into the image's code of 16 bytes at 0x00010000 by DL_FsReadFile in Lib",
        nullptr},
-      {"bigalloc", "", 0, "bigalloc: 4 of 4 refused; 64 KB served",
+      {"bigalloc", {}, 0, "bigalloc: 4 of 4 refused; 64 KB served",
        "platform: suAllocMem: no room for a block of 4294967295 bytes (a program has 4 MB in all)"},
-      {"baddraw", "", 1,
+      {"baddraw", {}, 1,
        "phone: baddraw.elf: a platform call was handed memory the image does not have (4 bytes at "
        "0x7FFFFFF0) by AhiDrawLines in Lib", nullptr},
-      {"badtext", "", 1,
+      {"badtext", {}, 1,
        "phone: badtext.elf: a platform call was handed memory the image does not have (2 bytes at "
        "0xFFFFFFFF) by u_strlen in Lib", nullptr},
-      {"badfile", "", 1,
+      {"badfile", {}, 1,
        "phone: badfile.elf: a platform call was handed memory the image does not have (4295032832 "
        "bytes at ", nullptr},
+      // Its own lines are many; --quiet keeps them off standard error.
+      {"chatter", {"--quiet"}, 1,
+       "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)",
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     std::vector<std::string> args{(fs::path(PHONE_IMAGE_DIR) / "hostile" / (std::string(c.program) + ".elf")).string(),
                                   "--headless", "--dir", (dir / "data").string()};
-    if (*c.keys) args.insert(args.end(), {"--keys", c.keys});
+    args.insert(args.end(), c.options.begin(), c.options.end());
     const Result r = phone(args);
     EXPECT_LT(r.cpuSeconds, 5.0) << "seconds of processor time";
     EXPECT_EQ(r.status, c.status) << r.err;

@@ -569,6 +569,11 @@ uint32_t textCopy(PhoneCallArgs& a) {
 // run past its end). A text at 0 is refused.
 uint32_t byteTextLength(PhoneCallArgs& a) { return uint32_t(a.image().text(a[0]).size()); }
 
+// The platform prints at most this much of a line, each byte counted as this many
+// instructions.
+constexpr size_t kPrintedLine = 1023;
+constexpr uint64_t kPrintCost = 500;
+
 // The debug print's variable arguments are 32-bit words after the format (r1-r3, then the
 // stack); a "%s" names a byte text of the image. The text is formatted here, one conversion
 // at a time, and printed through the C entry.
@@ -618,6 +623,9 @@ uint32_t debugPrint(PhoneCallArgs& a) {
     if (n > 0) out.append(piece, std::min<size_t>(size_t(n), sizeof piece - 1));
     i = end;
   }
+  // What is printed is kept and goes to standard error: a call into the program prints at
+  // most about a megabyte.
+  image.charge(uint64_t(std::min<size_t>(out.size(), kPrintedLine)) * kPrintCost);
   PFprintf("%s", out.c_str());
   return 0;
 }

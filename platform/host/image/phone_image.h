@@ -13,9 +13,9 @@
 //
 // A call into the program may run kInstructionBudget instructions, nested runs included; a
 // platform call counts as kCallCost of them, and what it works through as more (each byte or
-// 16-bit unit it reads or writes in place one, each record it draws kCallCost). A routine that
-// does not return within the budget is stopped, as a CPU fault stops it. Counted, not timed, so
-// that every run of a script stops at the same place.
+// 16-bit unit it reads or writes in place one, each record it draws kCallCost, each byte it
+// prints 500). A routine that does not return within the budget is stopped, as a CPU fault
+// stops it. Counted, not timed, so that every run of a script stops at the same place.
 #pragma once
 
 #include <cstdint>
