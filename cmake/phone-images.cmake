@@ -6,7 +6,7 @@
 # tests run on the emulated CPU.
 set(PHONE_IMAGE_TARGETS "")
 find_program(PHONE_ARM_CXX arm-none-eabi-g++)
-if(PHONE_HAVE_EMULATOR AND PHONE_ARM_CXX AND NOT PHONE_FUZZ)
+if(PHONE_HAVE_EMULATOR AND PHONE_ARM_CXX)
   include(ExternalProject)
   set(PHONE_IMAGE_TARGETS kav pemblo)
   set(images_dir ${PROJECT_BINARY_DIR}/images)

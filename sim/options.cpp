@@ -30,7 +30,8 @@ std::string readScript(std::istream& in, const std::string& name) {
     text.append(chunk, size_t(in.gcount()));
     if (text.size() > kMaxScriptBytes)
       throw std::runtime_error("cannot read script " + name + ": it is larger than " +
-                               std::to_string(kMaxScriptBytes >> 20) + " MB, the most a script may be");
+                               std::to_string(kMaxScriptBytes >> 20) +
+                               " MB, the most a script may be");
   }
   if (in.bad() || !in.eof())
     throw std::runtime_error("cannot read script " + name + ": " +

@@ -116,7 +116,7 @@ auto Framework::topLevel(CallName what, F&& f) {
   return result;
 }
 
-// Counts a call into the program while it runs; one nested too deep is not made.
+// Counts a call into the program while it runs.
 template <class F>
 auto Framework::inProgram(F&& f) {
   struct Depth {
@@ -139,8 +139,9 @@ uint32_t Framework::stateRoutineBack(Address routine, Address app, uint32_t kind
 
 void Framework::checkNesting(Address routine) {
   if (s_->depth < kMaxNestedCalls) return;
-  throw ProgramFault(image()->path().filename().string() + ": calls into the program nest more than " +
-                     std::to_string(kMaxNestedCalls) + " deep (at " + image()->routineAt(routine) + ")");
+  throw ProgramFault(image()->path().filename().string() +
+                     ": calls into the program nest more than " + std::to_string(kMaxNestedCalls) +
+                     " deep (at " + image()->routineAt(routine) + ")");
 }
 
 Layout Framework::layout() { return Layout(*slot_.image()); }

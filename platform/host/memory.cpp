@@ -57,7 +57,8 @@ void Memory::fillUncleared(std::span<uint8_t> bytes) {
 Address Memory::alloc(uint32_t size) {
   if (fault_.fails()) return 0;
   const uint32_t bytes = size ? size : 1;
-  const ImageSlot::Lease lease = bytes <= kProgramMemoryBytes ? slot_.lend(bytes) : ImageSlot::Lease{};
+  const ImageSlot::Lease lease =
+      bytes <= kProgramMemoryBytes ? slot_.lend(bytes) : ImageSlot::Lease{};
   if (!lease.at) {
     if (!std::exchange(noRoomNoted_, true))
       log_.platform("suAllocMem: no room for a block of " + std::to_string(size) +

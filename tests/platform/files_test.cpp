@@ -330,6 +330,25 @@ TEST(Files, EveryFailedWriteIsReportedWithItsCause) {
   }
 }
 
+// A program cannot fill the disk: a write session holds at most kMaxWrittenBytes, and one
+// that would hold more fails as on a full disk, keeping the old file and leaving nothing.
+TEST(Files, AWriteSessionHoldsAtMostTheLargestFile) {
+  Folder f;
+  put(f.list, "old");
+  const std::string chunk(Files::kMaxWrittenBytes / 4, 'x');
+  FILE_HANDLE_T file = f.files.open(f.list, FILE_WRITE_MODE);
+  ASSERT_NE(file, FILE_HANDLE_INVALID);
+  uint32_t done = 0;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.files.write(chunk.data(), chunk.size(), file, done), 0u);
+  EXPECT_EQ(f.files.write("y", 1, file, done), 1u) << "one byte past the most a file holds";
+  EXPECT_EQ(done, 0u);
+  EXPECT_NE(f.files.close(file), 0u);
+  f.files.endChange();
+  EXPECT_EQ(slurp(f.list), "old");
+  EXPECT_THAT(f.lastLine(), HasSubstr("not written: too large for the platform (write)"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator()), 1);
+}
+
 // A replace lasts across a power loss only when the new content is on the disk before the
 // rename puts it in place, and the folder holding the rename is flushed after it.
 TEST(Files, AReplaceFlushesTheContentBeforeTheRenameAndTheFolderAfter) {

@@ -148,6 +148,26 @@ TEST(Memory, BlocksOfTheHostHeapAreUnclearedAndNeverShared) {
   EXPECT_EQ(memory.liveBlocks(), live.size());
 }
 
+// No block is larger than a program's whole memory, on any kind of image (here the host heap,
+// which would lend one): suAllocMem answers 0, and says why once until the program is gone.
+TEST(Memory, NoBlockIsLargerThanAProgramsMemory) {
+  ImageSlot slot;
+  DebugLog log;
+  log.setEcho(false);
+  Memory memory(slot, log);
+  for (const uint32_t size : {kProgramMemoryBytes + 1, 0x80000000u, 0xFFFFFFF9u, 0xFFFFFFFFu})
+    EXPECT_EQ(memory.alloc(size), 0u) << size;
+  EXPECT_EQ(memory.liveBlocks(), 0u);
+  const Address fits = memory.alloc(kProgramMemoryBytes);
+  EXPECT_NE(fits, 0u);
+  memory.free(fits);
+  memory.releaseAll();  // the program is gone: the next is told again
+  EXPECT_EQ(memory.alloc(kProgramMemoryBytes + 1), 0u);
+  const std::string note =
+      "platform: suAllocMem: no room for a block of 4194305 bytes (a program has 4 MB in all)";
+  EXPECT_THAT(log.lines(), ::testing::ElementsAre(note, note));
+}
+
 // A block still held after a call names the call that took it and the one it outlived, in
 // the words a reader of the violations knows.
 TEST(Memory, ABlockStillHeldNamesItsCalls) {

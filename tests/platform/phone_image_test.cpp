@@ -117,6 +117,8 @@ TEST_F(LoaderImage, HeapBlocksAreReusedAfterRelease) {
   image.release(a);
   EXPECT_EQ(image.allocate(16), a);
   EXPECT_EQ(image.allocate(kProgramMemoryBytes), 0u) << "no room";
+  for (const uint32_t wraps : {0xFFFFFFF9u, 0xFFFFFFFFu})
+    EXPECT_EQ(image.allocate(wraps), 0u) << "rounded up, the size would wrap to nothing";
   EXPECT_THROW(image.bytes(0, 4), std::out_of_range);
   EXPECT_THROW(image.bytes(a, kProgramMemoryBytes), std::out_of_range);
 }

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +29,7 @@ namespace fs = std::filesystem;
 struct Result {
   int status = -1;  // exit status; -1 when the command did not exit normally (a crash)
   std::string out, err;
+  double cpuSeconds = 0;  // the time it ran on a processor (user and system)
 };
 
 std::string slurp(const fs::path& p) {
@@ -89,8 +89,11 @@ class CommandTest : public ::testing::Test {
     Result result;
     if (posix_spawn(&pid, PHONE_COMMAND, &actions, nullptr, argv.data(), envp.data()) == 0) {
       int status = 0;
-      waitpid(pid, &status, 0);
+      rusage usage{};
+      wait4(pid, &status, 0, &usage);
       if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+      auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+      result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = slurp(dir / "stdout");
@@ -331,45 +334,48 @@ TEST_F(CommandTest, AFaultInAPhoneImageStopsTheRunWithOneLine) {
 TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
   const struct {
     const char* program;
-    const char* keys;
+    std::vector<std::string> options;
     int status;
     const char* line;  // the last line on standard error, in part
     const char* note;  // a line before it, or null
   } cases[] = {
-      {"loop", "", 1, "phone: loop.elf: Lib did not return after 500000000 instructions (stopped in Lib", nullptr},
-      {"spin", "DOWN", 1,
+      {"loop", {}, 1, "phone: loop.elf: Lib did not return after 500000000 instructions (stopped in Lib", nullptr},
+      {"spin", {"--keys", "DOWN"}, 1,
        "phone: spin.elf: OnKey did not return after 500000000 instructions (stopped in DL_ClkGetTime)", nullptr},
-      {"recurse", "", 1, "phone: recurse.elf: stack overflow: ", nullptr},
-      {"selfstate", "", 1, "phone: selfstate.elf: calls into the program nest more than 16 deep (at Enter)", nullptr},
-      {"flood", "", 1,
+      {"recurse", {}, 1, "phone: recurse.elf: stack overflow: ", nullptr},
+      {"selfstate", {}, 1, "phone: selfstate.elf: calls into the program nest more than 16 deep (at Enter)", nullptr},
+      {"flood", {}, 1,
        "phone: flood.elf: the program keeps adding events to itself: 1000 in a row with no key, "
        "tick or other input between them",
        "platform: the event queue is full (32 events): events the program adds now are refused"},
-      {"codewrite", "", 1,
+      {"codewrite", {}, 1,
        "phone: codewrite.elf: write into the image's code of 8 bytes at 0x00010000 by u_strcpy in Lib", nullptr},
-      {"readcode", "", 1,
+      {"readcode", {}, 1,
        "phone: readcode.elf: write into the image's code of 16 bytes at 0x00010000 by DL_FsReadFile in Lib",
        nullptr},
-      {"bigalloc", "", 0, "bigalloc: 4 of 4 refused; 64 KB served",
+      {"bigalloc", {}, 0, "bigalloc: 4 of 4 refused; 64 KB served",
        "platform: suAllocMem: no room for a block of 4294967295 bytes (a program has 4 MB in all)"},
-      {"baddraw", "", 1,
+      {"baddraw", {}, 1,
        "phone: baddraw.elf: a platform call was handed memory the image does not have (4 bytes at "
        "0x7FFFFFF0) by AhiDrawLines in Lib", nullptr},
-      {"badtext", "", 1,
+      {"badtext", {}, 1,
        "phone: badtext.elf: a platform call was handed memory the image does not have (2 bytes at "
        "0xFFFFFFFF) by u_strlen in Lib", nullptr},
-      {"badfile", "", 1,
+      {"badfile", {}, 1,
        "phone: badfile.elf: a platform call was handed memory the image does not have (4295032832 "
        "bytes at ", nullptr},
+      // Its own lines are many; --quiet keeps them off standard error.
+      {"chatter", {"--quiet"}, 1,
+       "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)",
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     std::vector<std::string> args{(fs::path(PHONE_IMAGE_DIR) / "hostile" / (std::string(c.program) + ".elf")).string(),
                                   "--headless", "--dir", (dir / "data").string()};
-    if (*c.keys) args.insert(args.end(), {"--keys", c.keys});
-    const auto start = std::chrono::steady_clock::now();
+    args.insert(args.end(), c.options.begin(), c.options.end());
     const Result r = phone(args);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(r.cpuSeconds, 5.0) << "seconds of processor time";
     EXPECT_EQ(r.status, c.status) << r.err;
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)

@@ -85,7 +85,8 @@ uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access = 
     std::snprintf(where, sizeof where, "0x%08X", at);
     throw std::out_of_range(std::to_string(size) + " bytes at " + where);
   }
-  return (access == Access::Write ? image.writable(at, size_t(size)) : image.bytes(at, size_t(size)))
+  return (access == Access::Write ? image.writable(at, size_t(size))
+                                  : image.bytes(at, size_t(size)))
       .data();
 }
 
@@ -537,7 +538,8 @@ uint32_t textAtou(PhoneCallArgs& a) {
 
 uint32_t textUtoa(PhoneCallArgs& a) {
   Text16 src(a.image(), a[0]);
-  u_utoa(src.get(), reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1, Access::Write)));
+  u_utoa(src.get(),
+         reinterpret_cast<char*>(inPlace(a.image(), a[1], src.length() + 1, Access::Write)));
   return a[1];
 }
 
@@ -566,6 +568,11 @@ uint32_t textCopy(PhoneCallArgs& a) {
 // Counted here, where the text is checked against the image's memory (the host's strlen would
 // run past its end). A text at 0 is refused.
 uint32_t byteTextLength(PhoneCallArgs& a) { return uint32_t(a.image().text(a[0]).size()); }
+
+// The platform prints at most this much of a line, each byte counted as this many
+// instructions.
+constexpr size_t kPrintedLine = 1023;
+constexpr uint64_t kPrintCost = 500;
 
 // The debug print's variable arguments are 32-bit words after the format (r1-r3, then the
 // stack); a "%s" names a byte text of the image. The text is formatted here, one conversion
@@ -616,6 +623,9 @@ uint32_t debugPrint(PhoneCallArgs& a) {
     if (n > 0) out.append(piece, std::min<size_t>(size_t(n), sizeof piece - 1));
     i = end;
   }
+  // What is printed is kept and goes to standard error: a call into the program prints at
+  // most about a megabyte.
+  image.charge(uint64_t(std::min<size_t>(out.size(), kPrintedLine)) * kPrintCost);
   PFprintf("%s", out.c_str());
   return 0;
 }

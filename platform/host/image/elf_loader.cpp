@@ -159,7 +159,8 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
         r.fail("section " + s.name + ": alignment " + std::to_string(s.align) + " is not a power of two");
       const uint64_t address = s.align > 1 ? (end + s.align - 1) / s.align * s.align : end;
       if (address + s.size > limit)
-        r.fail("section " + s.name + " (" + hex(s.size) + " bytes) does not fit: an image's sections take at most " +
+        r.fail("section " + s.name + " (" + hex(s.size) +
+               " bytes) does not fit: an image's sections take at most " +
                std::to_string(room / 1024) + " KB");
       s.address = uint32_t(address);
       s.placed = true;
@@ -168,7 +169,8 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
     }
   }
   if (alignUp(end, kElfPage, r) > limit)
-    r.fail("the sections do not fit: an image's sections take at most " + std::to_string(room / 1024) + " KB");
+    r.fail("the sections do not fit: an image's sections take at most " +
+           std::to_string(room / 1024) + " KB");
   out.bytes.assign(alignUp(end, kElfPage, r) - base, 0);  // .bss and the gaps are zero
   for (const Section& s : sections)
     if (s.placed && s.type != kShtNobits) {

@@ -31,7 +31,8 @@ Address HostImage::find(std::string_view name) const {
 
 std::string HostImage::routineAt(Address routine) const {
   Dl_info info{};
-  if (dladdr(pointerTo<void>(routine), &info) && info.dli_sname && info.dli_saddr == pointerTo<void>(routine))
+  if (dladdr(pointerTo<void>(routine), &info) && info.dli_sname &&
+      info.dli_saddr == pointerTo<void>(routine))
     return info.dli_sname;
   return NativeImage::routineAt(routine);
 }

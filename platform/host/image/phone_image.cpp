@@ -18,6 +18,12 @@
 #include <unicorn/unicorn.h>
 #endif
 
+#if defined(__clang__)
+#define PHONE_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define PHONE_NO_COVERAGE
+#endif
+
 namespace phone {
 
 namespace {
@@ -57,7 +63,8 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
                                std::to_string(PhoneImage::kMaxFileBytes >> 20) +
                                " MB, the most an image file may be");
   }
-  if (in.bad()) throw std::runtime_error("cannot read image " + path.string() + ": " + std::strerror(errno));
+  if (in.bad())
+    throw std::runtime_error("cannot read image " + path.string() + ": " + std::strerror(errno));
   return bytes;
 }
 
@@ -117,6 +124,7 @@ struct Emulator {
   decltype(&::uc_ctl) ctl;
   decltype(&::uc_strerror) strerror;
   decltype(&::uc_mem_map_ptr) memMapPtr;
+  decltype(&::uc_mem_unmap) memUnmap;
   decltype(&::uc_hook_add) hookAdd;
   decltype(&::uc_hook_del) hookDel;
   decltype(&::uc_reg_read) regRead;
@@ -160,6 +168,7 @@ const Emulator& emulator() {
     bind(e.ctl, "uc_ctl");
     bind(e.strerror, "uc_strerror");
     bind(e.memMapPtr, "uc_mem_map_ptr");
+    bind(e.memUnmap, "uc_mem_unmap");
     bind(e.hookAdd, "uc_hook_add");
     bind(e.hookDel, "uc_hook_del");
     bind(e.regRead, "uc_reg_read");
@@ -176,14 +185,77 @@ const Emulator& emulator() {
   return calls;
 }
 
+// An engine with the registers it had when it was opened. The engine of the image closed last
+// is kept for the next: opening one costs milliseconds, fifteen under the address checker, and
+// every load, restart and test opens one (and unicorn 2 keeps 32 bytes of each engine that maps
+// memory after it is closed). An engine serves kUses images at most: the code it translates for
+// each fills its buffer, and a full buffer is flushed in the middle of a run, which a nested run
+// does not survive.
+struct Engine {
+  static constexpr int kUses = 256;
+  uc_engine* uc = nullptr;
+  uc_context* opened = nullptr;
+  int uses = 0;
+
+  static Engine& spare() {
+    static Engine engine;
+    return engine;
+  }
+  // The spare engine as opened, or a new one. Throws std::runtime_error with the cause.
+  static Engine take(const std::string& name) {
+    if (Engine& kept = spare(); kept.uc) {
+      Engine engine = std::exchange(kept, Engine{});
+      emulator().contextRestore(engine.uc, engine.opened);
+      return engine;
+    }
+    auto check = [&](uc_err err, const char* what) {
+      if (err != UC_ERR_OK)
+        throw std::runtime_error(name + ": " + what + ": " + emulator().strerror(err));
+    };
+    Engine engine;
+    check(emulator().open(UC_ARCH_ARM, uc_mode(UC_MODE_ARM | UC_MODE_BIG_ENDIAN), &engine.uc),
+          "cannot start the emulator");
+    try {
+      // Before 2.1.2 the emulator takes the page size it is asked for as twice as large.
+      const bool doubles = emulator().version(nullptr, nullptr) < 0x02010200;
+      check(emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_UC_PAGE_SIZE, 1),
+                           kEmulatorPage >> (doubles ? 1 : 0)),
+            "cannot choose the emulator's page size");
+      check(emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926),
+            "cannot choose the ARM926 core");
+      check(emulator().contextAlloc(engine.uc, &engine.opened), "cannot save the CPU");
+      check(emulator().contextSave(engine.uc, engine.opened), "cannot save the CPU");
+    } catch (...) {
+      engine.close();
+      throw;
+    }
+    return engine;
+  }
+  // Kept as the spare when none is kept yet and it has uses left, closed otherwise. It has no
+  // memory mapped and no hooks any more, and none of the code it translated (see ~Cpu).
+  void giveBack() {
+    if (!spare().uc && ++uses < kUses)
+      spare() = std::exchange(*this, Engine{});
+    else
+      close();
+  }
+  void close() {
+    if (opened) emulator().contextFree(opened);
+    if (uc) emulator().close(uc);
+    *this = Engine{};
+  }
+};
+
 struct PhoneImage::Cpu {
   std::string name;
-  uc_engine* uc = nullptr;
+  Engine engine;
+  uc_engine* uc = nullptr;    // engine.uc
   uint8_t* memory = nullptr;  // host block from kStubBase
   size_t size = 0;
   uint32_t exit = 0;
   // The heap ends where the unmapped space below the stack begins.
   uint32_t heapEnd = 0, stackStart = 0, stackTop = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> mapped;  // address and size of each part mapped
   std::vector<PhoneCall> calls;  // by stub index
   uint32_t stubsEnd = 0;
   std::vector<uc_context*> saved;  // the registers of each run a nested run interrupts
@@ -223,7 +295,24 @@ struct PhoneImage::Cpu {
   ~Cpu() {
     tellWatchers([](ImageWatcher& w, auto) { w.imageGone(); });
     for (uc_context* c : saved) emulator().contextFree(c);
-    if (uc) emulator().close(uc);
+    if (uc) {
+      // The engine lets go of this image (the code it translated, its memory, its hooks) before
+      // the memory goes. (Flushing all translated code would clear the whole code buffer.)
+      bool clean = true;
+      for (const auto& [from, size] : mapped)
+        clean &= emulator().ctl(uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(from),
+                                uint64_t(from) + size) == UC_ERR_OK;
+      for (uc_hook hook : hooks)
+        if (hook) clean &= emulator().hookDel(uc, hook) == UC_ERR_OK;
+      for (uc_hook hook : {instructionHook, blockHook})
+        if (hook) clean &= emulator().hookDel(uc, hook) == UC_ERR_OK;
+      for (const auto& [from, size] : mapped)
+        clean &= emulator().memUnmap(uc, from, size) == UC_ERR_OK;
+      if (clean)
+        engine.giveBack();
+      else
+        engine.close();
+    }
     if (memory) munmap(memory, size);
   }
 
@@ -258,8 +347,10 @@ struct PhoneImage::Cpu {
     stopWith(std::make_exception_ptr(ImageFault(line)));
   }
 
-  // Counts instructions against the outermost call's budget: false once it has run out.
-  bool spend(uint64_t instructions) {
+  // Counts instructions against the outermost call's budget: false once it has run out. (This
+  // and the block hook run for every block of the program's code: the fuzzer's coverage does
+  // not count them.)
+  PHONE_NO_COVERAGE bool spend(uint64_t instructions) {
     spent += instructions;
     return spent <= budget;
   }
@@ -269,9 +360,12 @@ struct PhoneImage::Cpu {
                       image->routineAt(reg(UC_ARM_REG_PC)) + ")");
   }
   // Each block of code counts its instructions against the budget as it starts.
-  static void onBudget(uc_engine*, uint64_t, uint32_t size, void* self) {
+  PHONE_NO_COVERAGE static void onBudget(uc_engine*, uint64_t, uint32_t size, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
-    if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopWith(std::make_exception_ptr(cpu.overBudget()));
+    if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopOverBudget();
+  }
+  [[gnu::noinline, gnu::cold]] void stopOverBudget() {
+    stopWith(std::make_exception_ptr(overBudget()));
   }
 
   // "stack overflow: " when the stack has run out: the stack pointer, or the address a fault
@@ -311,14 +405,15 @@ struct PhoneImage::Cpu {
     } catch (const ProgramFault&) {
       cpu.stopWith(std::current_exception());
     } catch (const std::out_of_range& e) {
-      cpu.stopWithCallFault(cpu.stackNote() + "a platform call was handed memory the image does not have (" +
+      cpu.stopWithCallFault(cpu.stackNote() +
+                                "a platform call was handed memory the image does not have (" +
                                 e.what() + ")",
                             index);
     } catch (const CodeWrite& e) {
       // The same line as the CPU's own write into code.
-      cpu.stopWithCallFault("write into the image's code of " + std::to_string(e.size) +
-                                " bytes at " + hex8(e.at),
-                            index);
+      cpu.stopWithCallFault(
+          "write into the image's code of " + std::to_string(e.size) + " bytes at " + hex8(e.at),
+          index);
     } catch (...) {
       cpu.stopWith(std::current_exception());
     }
@@ -337,8 +432,8 @@ struct PhoneImage::Cpu {
       case UC_MEM_READ_PROT: what = "read of protected memory"; break;
       default: break;
     }
-    cpu.stopWithFault(cpu.stackNote(address) + what + " of " + std::to_string(size) +
-                          " bytes at " + hex8(address),
+    cpu.stopWithFault(cpu.stackNote(address) + what + " of " + std::to_string(size) + " bytes at " +
+                          hex8(address),
                       cpu.reg(UC_ARM_REG_PC));
     return false;
   }
@@ -361,7 +456,8 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   cpu.name = path().filename().string();
   ElfLayout layout = loadArmElf(file, cpu.name, kImageBase, kSectionRoom, [&](size_t i) {
     if (i >= kMaxStubs)
-      throw std::runtime_error(cpu.name + ": more than " + std::to_string(kMaxStubs) + " platform calls");
+      throw std::runtime_error(cpu.name + ": more than " + std::to_string(kMaxStubs) +
+                               " platform calls");
     return uint32_t(kStubBase + i * kStubSize);
   });
   for (const std::string& name : layout.imports) {
@@ -390,6 +486,9 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   // Anonymous memory is zero and costs nothing until touched: the heap and stack are cheap.
   void* block = mmap(nullptr, cpu.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::runtime_error(cpu.name + ": no memory for the image");
+  // Small pages: a program touches a few dozen kilobytes of its 4 MB, and a huge page would
+  // be cleared whole at its first touch.
+  madvise(block, cpu.size, MADV_NOHUGEPAGE);
   cpu.memory = static_cast<uint8_t*>(block);
   auto put = [&](uint32_t at, uint32_t word) {
     for (int b = 0; b < 4; ++b) cpu.memory[at - kStubBase + b] = uint8_t(word >> (24 - 8 * b));
@@ -403,16 +502,13 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
     if (err != UC_ERR_OK)
       throw std::runtime_error(cpu.name + ": " + what + ": " + emulator().strerror(err));
   };
-  check(emulator().open(UC_ARCH_ARM, uc_mode(UC_MODE_ARM | UC_MODE_BIG_ENDIAN), &cpu.uc), "cannot start the emulator");
-  // Before 2.1.2 the emulator takes the page size it is asked for as twice as large.
-  const bool doubles = emulator().version(nullptr, nullptr) < 0x02010200;
-  check(emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_UC_PAGE_SIZE, 1), kEmulatorPage >> (doubles ? 1 : 0)),
-        "cannot choose the emulator's page size");
-  check(emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926), "cannot choose the ARM926 core");
+  cpu.engine = Engine::take(cpu.name);
+  cpu.uc = cpu.engine.uc;
   auto map = [&](uint32_t from, uint32_t to, uint32_t perms) {
-    if (to > from)
-      check(emulator().memMapPtr(cpu.uc, from, to - from, perms, cpu.memory + (from - kStubBase)),
-            "cannot map memory");
+    if (to <= from) return;
+    check(emulator().memMapPtr(cpu.uc, from, to - from, perms, cpu.memory + (from - kStubBase)),
+          "cannot map memory");
+    cpu.mapped.emplace_back(from, to - from);
   };
   map(kStubBase, kImageBase, UC_PROT_READ | UC_PROT_EXEC);
   map(kImageBase, layout.readOnlyEnd, UC_PROT_READ | UC_PROT_EXEC);
@@ -428,7 +524,8 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   check(emulator().hookAdd(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
                     &cpu, 1, 0),
         "cannot hook memory faults");
-  check(emulator().hookAdd(cpu.uc, &cpu.hooks[3], UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBudget), &cpu, 1, 0),
+  check(emulator().hookAdd(cpu.uc, &cpu.hooks[3], UC_HOOK_BLOCK,
+                           reinterpret_cast<void*>(&Cpu::onBudget), &cpu, 1, 0),
         "cannot count instructions");
 }
 
@@ -641,7 +738,8 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup)
                            ": this build has no emulator (libunicorn was not found when it was built)");
 }
 
-PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_t>, PhoneCallLookup calls)
+PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_t>,
+                       PhoneCallLookup calls)
     : PhoneImage(name, calls) {}
 
 uint32_t PhoneImage::run(Address, std::initializer_list<uint32_t>) { return 0; }

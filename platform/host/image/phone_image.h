@@ -14,9 +14,9 @@
 //
 // A call into the program may run kInstructionBudget instructions, nested runs included; a
 // platform call counts as kCallCost of them, and what it works through as more (each byte or
-// 16-bit unit it reads or writes in place one, each record it draws kCallCost). A routine that
-// does not return within the budget is stopped, as a CPU fault stops it. Counted, not timed, so
-// that every run of a script stops at the same place.
+// 16-bit unit it reads or writes in place one, each record it draws kCallCost, each byte it
+// prints 500). A routine that does not return within the budget is stopped, as a CPU fault
+// stops it. Counted, not timed, so that every run of a script stops at the same place.
 #pragma once
 
 #include <cstdint>
@@ -102,6 +102,8 @@ class PhoneImage final : public Image {
   // its first byte outside).
   std::string_view text(Address at, size_t max = SIZE_MAX);
 
+  // Where the image's code and constants end (its variables begin there).
+  uint32_t codeEnd() const { return codeEnd_; }
   // The size in bytes of a routine or variable of the image (0 when none).
   uint32_t sizeOf(std::string_view name) const;
   // Calls a routine of the image with 32-bit arguments (tests call the program's own routines).

@@ -1,4 +1,4 @@
-// Replays the list fuzzer's corpus: every file of the directories (or the files) named on the
+// Replays a fuzzer's corpus: every file of the directories (or the files) named on the
 // command line goes through the fuzz target once. A breach aborts, so CTest sees it fail.
 #include <cstdint>
 #include <cstdio>
