@@ -646,6 +646,10 @@ uint32_t PhoneImage::Cpu::pushFrameRecord(uint32_t sp) {
     void* into[FrameRecord::kWords];
     for (unsigned i = 0; i < FrameRecord::kWords; ++i) into[i] = &words[i];
     emulator().regReadBatch(uc, ids, into, int(FrameRecord::kWords));
+    // A platform call is answered at its stub's first word. The record holds the second, in the
+    // same stub, as a return address would be: a debugger names the routine before the address.
+    uint32_t& pc = words[FrameRecord::kWords - 1];
+    if (pc >= kStubBase && pc < stubsEnd) pc += 4;
   } else {
     words[FrameRecord::kWords - 1] = image->platformMarker();
   }

@@ -133,9 +133,8 @@ class PhoneImage final : public Image {
   // nothing, when some of it is not there. A write into code drops what the emulator made of it.
   bool peek(uint32_t at, std::span<uint8_t> into) const;
   bool poke(uint32_t at, std::span<const uint8_t> from);
-  // The routines by address, and where the code ends.
+  // The routines by address.
   const std::map<uint32_t, std::string>& routines() const { return routines_; }
-  uint32_t codeEnd() const { return codeEnd_; }
   // The platform call whose stub holds `address`, or "" when it holds none.
   std::string_view platformCallAt(uint32_t address) const;
   // Where every call into the program returns to (in the slot after the stubs), and the pc a
