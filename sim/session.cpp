@@ -85,7 +85,17 @@ std::filesystem::path Session::programPath(const std::filesystem::path& image,
   return Harness::programPath(image, dir);
 }
 
-void Session::press(uint8_t code) { harness_->press(code); }
+void Session::received(Received::Kind kind, uint8_t code) {
+  if (!listener_) return;
+  Received r{kind, code, {}, now()};
+  if (kind != Received::Kind::Key) r.text = platform().editor().text();
+  listener_(r);
+}
+
+void Session::press(uint8_t code) {
+  received(Received::Kind::Key, code);
+  harness_->press(code);
+}
 
 void Session::keyDown(uint8_t code, uint64_t nowMs) {
   const KeyRow* key = phoneKeyOfCode(code);
@@ -107,8 +117,8 @@ EditorState Session::editor() const {
 bool Session::type(std::u16string_view text) { return platform().editor().type(text); }
 bool Session::insert(std::u16string_view text) { return platform().editor().insert(text); }
 bool Session::moveCursor(size_t position) { return platform().editor().moveCursor(position); }
-bool Session::confirm() { return platform().editor().ok(); }
-bool Session::leave() { return platform().editor().back(); }
+bool Session::confirm() { return edit(EditAction::Confirm); }
+bool Session::leave() { return edit(EditAction::Back); }
 
 bool Session::edit(EditAction action) {
   Editor& e = platform().editor();
@@ -119,8 +129,12 @@ bool Session::edit(EditAction action) {
     case EditAction::Right: return e.right();
     case EditAction::Home: return e.home();
     case EditAction::End: return e.end();
-    case EditAction::Confirm: return e.ok();
-    case EditAction::Back: return e.back();
+    case EditAction::Confirm:
+      if (e.isOpen()) received(Received::Kind::Confirm);
+      return e.ok();
+    case EditAction::Back:
+      if (e.isOpen()) received(Received::Kind::Back);
+      return e.back();
     case EditAction::None: case EditAction::Paste: break;  // pasting is the front-end's insert()
   }
   return false;
@@ -135,7 +149,7 @@ std::optional<uint64_t> Session::nextTick() const {
 }
 
 void Session::tick(uint64_t nowMs) {
-  if (lastFrame_ && nowMs > *lastFrame_ && running() &&
+  if (lastFrame_ && nowMs > *lastFrame_ && running() && !paused_ &&
       platform().clock().mode() == Clock::Mode::Real)
     advance(uint32_t(nowMs - *lastFrame_));
   if (!lastFrame_ || nowMs > *lastFrame_) lastFrame_ = nowMs;
@@ -150,7 +164,7 @@ std::optional<uint64_t> Session::nextDue() const {
     if (at && (!due || *at < *due)) due = at;
   };
   if (!running()) return due;
-  if (const auto tick = nextTick(); tick && lastFrame_ &&
+  if (const auto tick = nextTick(); tick && lastFrame_ && !paused_ &&
       platform().clock().mode() == Clock::Mode::Real) {
     const uint64_t clockNow = now();
     until(*lastFrame_ + (*tick > clockNow ? *tick - clockNow : 0));
