@@ -56,8 +56,8 @@ A failed check is one line; the run goes on and ends with exit status 3. With --
 missing or differing picture is written from the screen instead (look at it before you keep
 it). A picture that cannot be read or written stops the run (exit status 1).
 A word the runner does not know stops the run before it starts, naming the word and the
-line (exit status 2). A program that exits ends the run. Headless runs use virtual time and
-give the same screenshots for the same script.
+line (exit status 2). A program that exits ends the run (the checks after it still run).
+Headless runs use virtual time and give the same screenshots for the same script.
 
 Window keys:
 )";

@@ -327,16 +327,18 @@ void defineTestOptions(CLI::App& app, TestLine& line) {
   app.description("phone test: runs phone scripts as tests, each in a fresh folder, and says "
                   "which passed.");
   app.footer(R"(
-A test script is a script of the phone command whose first lines name its program and set up
-its files:
+A test script (its first lines name its program and set up its files):
   APP pemblo
   FILE BlackList.txt "Mum\r\nDad"
-followed by keys, waits and checks (EXPECT SCREEN FILE.png, EXPECT FILE NAME "TEXT"); a picture
-of EXPECT SCREEN is taken from the script's folder. Each script runs on each kind of image
-asked for, in a fresh folder that is its program's folder and its current folder (where SHOT
-and a mismatch's .actual.png and .diff.png go); a failed run's folder is kept and named.
+  MENU DOWN DOWN SELECT TYPE "+380501112233" OK
+  EXPECT FILE BlackList.txt "Mum\r\nDad\r\n+380501112233"
+  EXPECT SCREEN added.png
 
-Output: one line per script and kind, "ok" or "not ok" with the first failure, then a summary.
+The picture of EXPECT SCREEN is taken from the script's folder. Each script runs on each kind
+of image asked for, in a fresh folder that is its program's folder and its current folder
+(where SHOT and a mismatch's .actual.png and .diff.png go); the folder of a run that failed is
+kept, and the summary names where. Output: one line per script and kind, "ok" or "not ok" with
+the first failure, then a summary; the lines are the same however many run at once.
 
 Exit statuses:
   0  every script passed on every kind

@@ -324,7 +324,7 @@ TEST_F(CommandTest, ExpectFileComparesTheProgramsFileAsStored) {
          "EXPECT FILE BlackList.txt \"Dad\\r\\nМама\"   # wrong: the edited record goes to the end\n"
          "EXPECT FILE Other.txt \"\"\n"
          "MENU UP SELECT LEFT SELECT UP\n"  // Exit, Yes: the last key is never pressed
-         "EXPECT FILE BlackList.txt \"Dad\\r\\nПапа\"\n";
+         "EXPECT FILE BlackList.txt \"Dad\"\n";
   const Result r = phone({"pemblo", "--headless", "--quiet", "--dir", data.string(), "--script",
                           (dir / "edit.txt").string()});
   EXPECT_EQ(r.status, 3);
@@ -332,6 +332,8 @@ TEST_F(CommandTest, ExpectFileComparesTheProgramsFileAsStored) {
   EXPECT_EQ(r.err, at + "5: EXPECT FILE BlackList.txt: differs from byte 5: the file holds "
                         "\"Dad\\r\\nПапа\", expected \"Dad\\r\\nМама\"\n" +
                    at + "6: EXPECT FILE Other.txt: no such file in " + data.string() + "\n" +
+                   at + "8: EXPECT FILE BlackList.txt: differs from byte 3: the file holds "
+                        "\"Dad\\r\\nПапа\", expected \"Dad\"\n" +
                    "phone: the program ended; the command left from " + (dir / "edit.txt").string() +
                    ", line 7 was not run\n");
   EXPECT_EQ(slurp(data / "BlackList.txt"), "Dad\r\n\xCF\xE0\xEF\xE0");
@@ -530,7 +532,10 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
         "REPAINT", "SHOT FILE.png", "F12", "End", "F1", "\n  +  ", "\n  -  ", "F9", "--record",
         "--screenshot-dir", "Ctrl+V", "\n  R  ", "\n  Q  ", "Exit statuses", "  2  ",
         "at the cursor", "Backspace and Delete", "Home and End", "Enter or F2",
-        "F1 does nothing"})
+        "F1 does nothing", "EXPECT SCREEN FILE.png", "exactly as SHOT writes it",
+        "EXPECT FILE NAME \"TEXT\"", "\n  APP NAME  ", "\n  FILE NAME \"TEXT\"  ", "--update",
+        "--save-script", "\n  P  ", "P pauses the phone's", "\n  3  a check failed",
+        "phone test [--image host|phone|both] [--junit FILE.xml] [-j N] [--shard I/N] SCRIPT..."})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   // The key lists come from the key table: a line for the joystick, one for each other key.
   for (const char* line :
@@ -560,7 +565,10 @@ TEST_F(CommandTest, TheManualPageSaysWhatHelpSays) {
         "\\fBTYPE \"TEXT\"\\fR\nreplace the whole text", "(UTF\\-8; \\e\" and \\e\\e inside",
         ".SH \"WINDOW KEYS\"\n", "\\fBEnter / keypad Enter\\fR\n", "\\fBF9\\fR\nstart / stop",
         "F1 does nothing", ".SH \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nthe run ended",
-        ".SH \"EXAMPLES\"\n.PP\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen"})
+        ".SH \"EXAMPLES\"\n.PP\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen",
+        // `phone test`'s own part: what it does, its options, its exit statuses.
+        ".SH \"PHONE TEST\"\nruns phone scripts as tests", "\\fB\\-\\-image\\fR \\fIKIND",
+        "\\fB\\-j\\fR, \\fB\\-\\-jobs\\fR \\fIN", ".SS \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nevery script passed"})
     EXPECT_NE(man.out.find(text), std::string::npos) << text;
   // Every option --help lists, as the page writes it (a hyphen is "\\-" there).
   const std::regex option("--[a-z-]+");
@@ -591,7 +599,11 @@ TEST_F(CommandTest, TheBashCompletionOffersOptionsValuesScriptWordsAndPrograms) 
       {"phone --he", "--help|--headless|"},
       {"phone --l", "--lang|"},
       {"phone k", "kav|k.so|"},
-      {"phone ''", "kav|pemblo|sub|k.so|p.elf|"},
+      {"phone ''", "kav|pemblo|test|sub|k.so|p.elf|"},
+      {"phone te", "test|"},
+      {"phone test --im", "--image|"},
+      {"phone test --image ''", "host|phone|both|"},
+      {"phone test -j 2 ''", "sub|notes.txt|"},  // test scripts, or folders of them
       {"phone --headless pe", "pemblo|"},
       {"phone kav --lang ''", "en|ru|"},
       {"phone kav --keys SE", "SELECT|"},

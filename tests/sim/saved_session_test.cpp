@@ -114,12 +114,19 @@ TEST(SavedSession, AReplayHeadlessGivesTheSameScreensAndFiles) {
          s.edit(sim::EditAction::Delete);
          s.edit(sim::EditAction::Confirm);
          w.frames(300);
-         w.tap(KEY_SOFT_LEFT);
+         w.tap(KEY_SOFT_LEFT);  // the menu opens on the last choice, Edit line
          w.tap(KEY_DOWN);
-         w.tap(KEY_SELECT);  // Add line, then left
+         w.tap(KEY_DOWN);
+         w.tap(KEY_SELECT);  // Add line, left without a change
          s.insert(u"+380");
          s.edit(sim::EditAction::Back);
          shot();
+         w.tap(KEY_SOFT_LEFT);
+         w.tap(KEY_SELECT);  // Add line again, confirmed
+         s.insert(u"+7 495");
+         s.edit(sim::EditAction::Left);
+         s.edit(sim::EditAction::Backspace);
+         s.edit(sim::EditAction::Confirm);
          w.hold(KEY_UP, 900);
          shot();
        }},
