@@ -266,6 +266,8 @@ class Window {
       quit_ = true;
       return;
     }
+    // A key queued behind the one that ended the program finds it ended (R and Q work).
+    if (!session_.running() && !panel_.ended()) ended();
     if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         fitToSize(event.window.data1, event.window.data2);
