@@ -95,7 +95,7 @@ std::string imageFor(const std::string& script, const std::string& app, const st
     const fs::path given(app);
     if (!hasExtension(given, ".so") && !hasExtension(given, ".elf"))
       return "APP names kav, pemblo or an image (.so or .elf), not \"" + app + "\"";
-    image = (fs::path(script).parent_path() / given).replace_extension(extension);
+    image = fs::absolute(fs::path(script).parent_path() / given).replace_extension(extension);
   }
   std::error_code error;
   if (!fs::is_regular_file(image, error))
