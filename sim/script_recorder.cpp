@@ -30,6 +30,12 @@ std::vector<fs::path> folderFiles(const fs::path& folder) {
   return files;
 }
 
+// A name as one word of a script: in double quotes when it holds a space, quote, # or
+// backslash.
+std::string word(const std::string& name) {
+  return name.find_first_of(" \t\"#\\") == std::string::npos ? name : typeText(name);
+}
+
 std::string keyWord(uint8_t code) {
   if (const KeyRow* key = phoneKeyOfCode(code)) return key->word;
   char word[16];
@@ -54,14 +60,14 @@ ScriptRecorder::ScriptRecorder(const fs::path& file, Session& session, const std
   for (const fs::path& path : files) {
     std::error_code error;
     const uintmax_t size = fs::file_size(path, error);
-    const std::string name = path.filename().string();
-    if (error || size > kMostFileBytes || name.find_first_of(" \"#\\") != std::string::npos) {
-      out_ << "# not saved: " << printable(name) << " (larger than 64 KiB, or a name with a space, quote, # or backslash)\n";
-      continue;
-    }
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    out_ << "FILE " << name << " \"" << fileText(bytes) << "\"\n";
+    if (error || !in.is_open() || size > kMostFileBytes) {
+      out_ << "# not saved: " << printable(path.filename().string())
+           << (size > kMostFileBytes ? " (larger than 64 KiB)\n" : " (cannot be read)\n");
+      continue;
+    }
+    out_ << "FILE " << word(path.filename().string()) << " \"" << fileText(bytes) << "\"\n";
   }
   out_.flush();
   if (!out_)
@@ -96,8 +102,7 @@ void ScriptRecorder::received(const Session::Received& what) {
 void ScriptRecorder::shot(const fs::path& picture) {
   const uint64_t at = session_.now();
   if (session_.editorOpen()) write("TYPE " + typeText(utf8(session_.editor().text)), at);
-  const std::string name = picture.filename().string();
-  write("SHOT " + (name.find_first_of(" \"#\\") == std::string::npos ? name : typeText(name)), at);
+  write("SHOT " + word(picture.filename().string()), at);
 }
 
 void ScriptRecorder::stop() { stopped_ = true; }
