@@ -12,8 +12,16 @@ rm -rf "$work"; mkdir -p "$work"
 cd "$work"
 
 fail() { echo "window_x11: $*" >&2; cat "$work/err.txt" >&2 || true; exit 1; }
-# Q once the program has ended: the window may be gone before the key's release is sent.
-quit() { xdotool key --window "$win" q 2>/dev/null || true; }
+# Q once the program has ended. The window may be gone before the key's release is sent; and
+# now and then a synthetic key press is lost on its way to SDL (only the release arrives): Q
+# again while the window stays.
+quit() {
+  for _ in 1 2 3; do
+    xdotool key --window "$win" q 2>/dev/null || return 0
+    sleep 1
+    xdotool getwindowname "$win" >/dev/null 2>&1 || return 0
+  done
+}
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
 xvfb=$!
