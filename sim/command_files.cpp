@@ -1,5 +1,7 @@
 #include "command_files.h"
 
+#include <algorithm>
+
 namespace phone::sim {
 
 namespace {
@@ -13,6 +15,10 @@ fs::path commandDir() {
 }
 
 }  // namespace
+
+bool knownProgram(std::string_view app) {
+  return std::find(std::begin(kPrograms), std::end(kPrograms), app) != std::end(kPrograms);
+}
 
 fs::path commandFiles() {
   const fs::path dir = commandDir();

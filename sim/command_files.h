@@ -13,6 +13,9 @@ namespace phone::sim {
 // The programs the command runs by name; any other APP is the path of an image.
 inline constexpr std::string_view kPrograms[] = {"kav", "pemblo"};
 
+// Whether the command runs `app` by name.
+bool knownProgram(std::string_view app);
+
 // The folder that holds images/ and phone_window.so.
 std::filesystem::path commandFiles();
 

@@ -17,13 +17,37 @@ bool writeScreenshot(const std::filesystem::path& path, Session& session) {
   }
 }
 
+namespace {
+
+bool isCheck(const Command& command) {
+  return command.kind == Command::Kind::ExpectScreen || command.kind == Command::Kind::ExpectFile;
+}
+
+}  // namespace
+
 std::string unrunCommands(const std::vector<Command>& commands, size_t ran) {
-  if (ran >= commands.size()) return "";
-  const Command& next = commands[ran];
-  const size_t left = commands.size() - ran;
+  std::vector<const Command*> unrun;
+  for (size_t i = ran; i < commands.size(); ++i)
+    if (!isCheck(commands[i])) unrun.push_back(&commands[i]);
+  if (unrun.empty()) return "";
+  const Command& next = *unrun.front();
+  const size_t left = unrun.size();
   return "the program ended; " + std::string(left == 1 ? "the command" : "the ") +
          (left == 1 ? "" : std::to_string(left) + " commands") + " left from " + next.source +
          ", line " + std::to_string(next.line) + (left == 1 ? " was" : " were") + " not run";
+}
+
+void endScript(const std::vector<Command>& commands, size_t next, Checks& checks) {
+  for (size_t i = next; i < commands.size(); ++i) {
+    if (!isCheck(commands[i])) continue;
+    try {
+      checks.check(commands[i]);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(commands[i].source + ", line " + std::to_string(commands[i].line) +
+                               ": " + e.what());
+    }
+  }
+  if (const std::string left = unrunCommands(commands, next); !left.empty()) report(left);
 }
 
 int runHeadless(Session& session, const RunOptions& options) {
@@ -44,6 +68,8 @@ int runHeadless(Session& session, const RunOptions& options) {
     if (!session.endRequested()) session.advance(uint32_t(target - session.now()));
   };
   ScriptRunner runner(session, wait, report);
+  Checks checks(session, options.checks, report);
+  runner.checkWith(&checks);
   int status = kExitOk;
   // A fault of the program ends the run with its one line.
   auto faulted = [&] {
@@ -68,10 +94,10 @@ int runHeadless(Session& session, const RunOptions& options) {
         return kExitFailure;
       }
     }
-    // The program ended on command `ran`: the commands after it, if any, never ran.
+    // The program ended on command `ran`: of the commands after it only the checks run. (A tool
+    // that asked for the end, the debugger leaving, ran none.)
     if (ran < options.commands.size() && !session.endRequested())
-      if (const std::string left = unrunCommands(options.commands, ran + 1); !left.empty())
-        report(left);
+      endScript(options.commands, ran + 1, checks);
     if (options.screenshot && !writeScreenshot(*options.screenshot, session)) status = kExitFailure;
   } catch (const std::exception& e) {
     report(e.what());
@@ -79,7 +105,7 @@ int runHeadless(Session& session, const RunOptions& options) {
   }
   session.end();  // the end of the run closes the program as the phone would
   if (faulted()) status = kExitFailure;
-  return status;
+  return status == kExitOk && checks.failed() > 0 ? kExitChecks : status;
 }
 
 }  // namespace phone::sim

@@ -56,6 +56,8 @@ constexpr KeyRow kTable[] = {
            false),
     window(Legend, {"H", "H", "KeyH"}, "show / hide the key legend beside the screen",
            "hide keys", false),
+    window(Pause, {"P", "P", "KeyP"}, "pause / resume the phone's clock and timers", "pause",
+           false),
     window(Restart, {"R", "R", "KeyR"}, "once the program has ended: start it again", "restart",
            true),
     window(Quit, {"Q", "Q", "KeyQ"}, "once the program has ended: quit", "quit", true),
@@ -107,8 +109,8 @@ std::string list(std::string_view alternatives) {
 }
 
 constexpr const char* kKindNames[] = {"phone", "window", "editor"};
-constexpr const char* kCommandNames[] = {"",           "zoomIn",  "zoomOut", "screenshot",
-                                         "record",     "legend",  "restart", "quit"};
+constexpr const char* kCommandNames[] = {"",       "zoomIn", "zoomOut", "screenshot", "record",
+                                         "legend", "pause",  "restart", "quit"};
 constexpr const char* kEditNames[] = {"",     "backspace", "delete", "left",  "right",
                                       "home", "end",       "confirm", "back", "paste"};
 

@@ -1,6 +1,6 @@
 // The key table: every key the simulator offers is one row. A phone key has its script word
-// and key code; a window command (zoom, screenshot, recording, the key legend, restart, quit)
-// and a key of the character editor have their action. Every row names the keyboard keys
+// and key code; a window command (zoom, screenshot, recording, the key legend, pause, restart,
+// quit) and a key of the character editor have their action. Every row names the keyboard keys
 // that press it as SDL and the browser know them. The script parser, the window, its key
 // legend, `phone --help` and the web page (keyTableJson()) all read it.
 #pragma once
@@ -30,7 +30,7 @@ enum class EditAction : uint8_t {
 
 // What the window itself does on a key (outside the character editor, but F12).
 enum class WindowAction : uint8_t {
-  None, ZoomIn, ZoomOut, Screenshot, Record, Legend, Restart, Quit,
+  None, ZoomIn, ZoomOut, Screenshot, Record, Legend, Pause, Restart, Quit,
 };
 
 struct KeyRow {

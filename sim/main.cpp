@@ -20,7 +20,9 @@
 #include "recording.h"
 #include "run.h"
 #include "script.h"
+#include "script_recorder.h"
 #include "session.h"
+#include "test_runner.h"
 
 namespace fs = std::filesystem;
 using namespace phone;
@@ -43,9 +45,23 @@ constexpr const char* kScriptHelpMore = R"(  KEY 0xNN              any key code
   BACK                  leave the character editor
   REPAINT               send the repaint event (0x14)
   SHOT FILE.png         write the screen now (the character editor while it is open)
+  EXPECT SCREEN FILE.png  check the screen: compare it, exactly as SHOT writes it, with
+                        FILE.png (a name from the script's folder); a mismatch names the
+                        line, the number of differing pixels and the box around them, and
+                        writes NAME.actual.png and NAME.diff.png into the current folder
+  EXPECT FILE NAME "TEXT"  check a file of the program's folder: it holds TEXT (UTF-8 here,
+                        Windows-1251 in the file, as the programs store text; \r \n \t \"
+                        \\ and \xNN, a byte as it is, escaped); a missing file is a mismatch
+  APP NAME              at the top of a test script: its program (kav, pemblo, or an image's
+                        path); a run of another program refuses the script
+  FILE NAME "TEXT"      at the top of a test script: write a file of the program's folder
+                        before the program starts (TEXT as for EXPECT FILE; needs --dir)
+A failed check is one line; the run goes on and ends with exit status 3. With --update a
+missing or differing picture is written from the screen instead (look at it before you keep
+it). A picture that cannot be read or written stops the run (exit status 1).
 A word the runner does not know stops the run before it starts, naming the word and the
-line (exit status 2). A program that exits ends the run. Headless runs use virtual time and
-give the same screenshots for the same script.
+line (exit status 2). A program that exits ends the run (the checks after it still run).
+Headless runs use virtual time and give the same screenshots for the same script.
 
 Window keys:
 )";
@@ -58,7 +74,15 @@ whole zoom that fits, and stays on the screen. The next window opens where this 
 its zoom (--scale overrides it). A phone image (.elf) or host image (.so) dropped on the
 window starts in place of the program. When the program ends, the window stays with a note:
 R starts it again with fresh state (as the phone would), Q or closing the window quits; a
-script (--keys, --script) that ends the program ends the run, as headless.
+script (--keys, --script) that ends the program ends the run, as headless. P pauses the phone's
+clock and timers and the title says so; keys still reach the program, and P again goes on.
+--save-script FILE writes the session as a script while it goes, line by line: APP, a FILE
+line for each file in the program's folder at the start, each key the program receives by its
+script word (each repeat of a held key), the character editor's whole text as one TYPE before
+OK (or BACK), a SHOT of its name for each F12 (with the editor's text so far while it is open),
+and WAIT for the phone's time between them; the window's day starts at 12:00:00 (or --clock)
+as headless. Replayed headless (its first lines say how) it gives the same screens and files.
+The script ends when the program does or another image is dropped.
 While the character editor is open it has the keyboard: typed text (Cyrillic included) goes
 in at the cursor, up to the program's maximum (the count shows at the top right; + and -
 are text here, not zoom); Backspace and Delete delete before and after the cursor; Left,
@@ -66,17 +90,26 @@ Right, Home and End move it; Ctrl+V or Shift+Insert pastes; Enter or F2 (the rig
 key, "OK") confirms; Esc goes back without a change; F1 does nothing. The window dims while the backlight is off. Closing the
 window closes the program as the phone would.
 
+Tests (phone test --help says more):
+  phone test [--image host|phone|both] [--junit FILE.xml] [-j N] [--shard I/N] SCRIPT...
+runs each test script (APP and FILE at its top, then keys and checks) in a fresh folder on
+the kinds of image asked for (default host), N at once, and prints one line per script and
+kind and a summary; exit status 0 only when all passed.
+
 Exit statuses:
   0  the run ended: the script finished, the program exited or the window was closed
   1  a failure: the image cannot be loaded, the program faulted (one line says how), a file
      cannot be written, no display, the debugger's port is in use, the debugger disconnected
   2  a usage error: a wrong option or a script word the runner does not know
+  3  a check failed (EXPECT SCREEN, EXPECT FILE); the script ran to its end
 
 Examples:
   phone kav
   phone kav --headless --keys "MENU DOWN SELECT" --screenshot result.png
   phone pemblo --dir /tmp/list --lang ru --script edit.txt
   phone kav --headless --keys "WAIT 3000 RIGHT UP WAIT 1000" --record kav.gif
+  phone pemblo --dir /tmp/list --save-script bug.txt
+  phone test --image both --junit results.xml tests/scripts
 
 Without a display (no DISPLAY or WAYLAND_DISPLAY) the window refuses to open; use --headless,
 or name a hidden SDL driver yourself (SDL_VIDEODRIVER=offscreen) to run the window unseen.
@@ -177,10 +210,6 @@ class TraceFile {
 
 std::vector<std::string> programNames() { return {std::begin(kPrograms), std::end(kPrograms)}; }
 
-bool knownProgram(const std::string& app) {
-  return std::find(std::begin(kPrograms), std::end(kPrograms), app) != std::end(kPrograms);
-}
-
 // The image APP names: a program the command knows is its image among the command's files; a
 // path is the file there ("x.so" is never a library of that name on the search path).
 fs::path imageOf(const std::string& app) {
@@ -218,12 +247,14 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   defineOptions(app, line, Front::Command);
   status = kExitOk;
   // For the build, not listed: the manual page and the bash completion, from the same
-  // definitions as --help.
-  if (const std::string_view only = argc == 2 ? argv[1] : ""; only == "--man") {
-    std::cout << manPage(app, kVersion);
-    return std::nullopt;
-  } else if (only == "--bash-completion") {
-    std::cout << bashCompletion(app, programNames(), scriptWords());
+  // definitions as --help and `phone test --help`.
+  if (const std::string_view only = argc == 2 ? argv[1] : ""; only == "--man" ||
+                                                              only == "--bash-completion") {
+    CLI::App tests;
+    TestLine testLine;
+    defineTestOptions(tests, testLine);
+    std::cout << (only == "--man" ? manPage(app, kVersion, &tests)
+                                  : bashCompletion(app, programNames(), scriptWords(), &tests));
     return std::nullopt;
   }
   try {
@@ -261,6 +292,26 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
     status = fail(e.what());
   }
   return std::nullopt;
+}
+
+// How a saved script names its program: by name when it is one the command knows, else by
+// its image's path.
+std::string appWord(const fs::path& image) {
+  const std::string name = image.stem().string();
+  if (knownProgram(name) && image.parent_path() == programImage(name).parent_path()) return name;
+  return image.string();
+}
+
+// The start of the command that replays a saved script headless as the window ran it.
+std::string replayCommand(const RunRequest& request) {
+  std::string command = "phone " + appWord(request.options.image) + " --headless";
+  if (request.setup.phone.language != "en") command += " --lang ru";
+  if (const auto& t = request.setup.phone.timeOfDay; t && (t->hour != 12 || t->minute || t->second)) {
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", t->hour, t->minute, t->second);
+    command += std::string(" --clock ") + clock;
+  }
+  return command;
 }
 
 // What can be known before the program starts: the data directory can be used, a window can
@@ -359,6 +410,11 @@ int run(int argc, char** argv) {
   if (!request) return status;
   if (const std::string problem = refusal(*request); !problem.empty()) return fail(problem);
   RunOptions& options = request->options;
+  try {
+    writeSetupFiles(options.commands, request->dataDir);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
 
   std::optional<TraceFile> trace;
   try {
@@ -374,8 +430,15 @@ int run(int argc, char** argv) {
   Session session(phone::platform(), request->setup);
   if (trace) session.traceTo(trace->stream());
   std::optional<Inspection> inspection;
+  // The folder's files are saved as they are before the program starts.
+  std::optional<ScriptRecorder> recorder;
   try {
     inspection.emplace(session, *request, commandLine(argc, argv));
+    if (!request->saveScript.empty()) {
+      recorder.emplace(request->saveScript, session, appWord(options.image), request->dataDir,
+                       replayCommand(*request));
+      options.recorder = &*recorder;
+    }
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -402,6 +465,10 @@ int run(int argc, char** argv) {
   // A window left after the program faulted (and was not started again) ends as a failure.
   if (session.fault() && status == kExitOk) status = kExitFailure;
   if (recording && !recording->finish(session.now()) && status == kExitOk) status = kExitFailure;
+  if (recorder) {
+    if (recorder->finish()) report("saved the session as a script: " + recorder->path().string());
+    else if (status == kExitOk) status = kExitFailure;
+  }
   session.traceTo(nullptr);
   if (trace && !trace->close() && status == kExitOk) status = kExitFailure;
   return status;
@@ -411,6 +478,8 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    // `phone test`: the test runner; any other first word is the program to run.
+    if (argc >= 2 && std::string_view(argv[1]) == "test") return runTests(argc - 1, argv + 1);
     return run(argc, argv);
   } catch (const std::exception& e) {
     return fail(e.what());

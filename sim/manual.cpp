@@ -111,9 +111,10 @@ std::string optionNames(const CLI::Option* option) {
   return out;
 }
 
-void writeSection(std::ostream& out, const Section& section) {
-  out << ".SH " << (section.heading.empty() ? "NOTES" : "\"" + upper(section.heading) + "\"")
-      << "\n";
+// A section of the page (`level` "SH"), or of a subcommand's part of it ("SS").
+void writeSection(std::ostream& out, const Section& section, const char* level = "SH") {
+  out << "." << level << " "
+      << (section.heading.empty() ? "NOTES" : "\"" + upper(section.heading) + "\"") << "\n";
   if (!section.note.empty()) {
     std::string note = section.note;
     note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
@@ -172,23 +173,8 @@ std::string valueCompletion(const CLI::Option* option) {
   return "COMPREPLY=()";
 }
 
-}  // namespace
-
-std::string manPage(const CLI::App& app, std::string_view version) {
-  std::ostringstream out;
-  const std::string name = app.get_name();
-  std::string summary = app.get_description(), description;
-  if (summary.starts_with(name + ": ")) summary.erase(0, name.size() + 2);
-  if (const size_t stop = summary.find(". "); stop != std::string::npos) {
-    description = summary.substr(stop + 2);
-    summary.resize(stop);
-  }
-  out << ".TH " << upper(name) << " 1 \"\" \"" << roff(version) << "\" \"User Commands\"\n"
-      << ".SH NAME\n" << roff(name) << " \\- " << roff(summary) << "\n"
-      << ".SH SYNOPSIS\n\\fB" << roff(name) << "\\fR [\\fIOPTIONS\\fR]";
-  for (const CLI::Option* option : app.get_options())
-    if (option->get_positional() && !hidden(option)) out << " \\fI" << roff(option->get_name()) << "\\fR";
-  out << "\n.SH DESCRIPTION\n" << roff(description) << "\n.SH OPTIONS\n";
+// Each option of `app` as a tagged paragraph: the positional ones first.
+void writeOptions(std::ostream& out, const CLI::App& app) {
   std::vector<const CLI::Option*> options = app.get_options();
   std::stable_partition(options.begin(), options.end(),
                         [](const CLI::Option* option) { return option->get_positional(); });
@@ -205,28 +191,78 @@ std::string manPage(const CLI::App& app, std::string_view version) {
     }
     out << roff(option->get_description()) << "\n";
   }
-  for (const Section& section : footerSections(app.get_footer())) writeSection(out, section);
-  return out.str();
 }
 
-std::string bashCompletion(const CLI::App& app, const std::vector<std::string>& programs,
-                           const std::vector<std::string>& scriptWords) {
+// The options of `app` for a completion function: every name, those that take a value, and a
+// case branch a value option that completes its value.
+struct CompletedOptions {
   std::vector<std::string> names, valued;
   std::string valueCases;
+};
+CompletedOptions completedOptions(const CLI::App& app) {
+  CompletedOptions c;
   for (const CLI::Option* option : app.get_options()) {
     if (hidden(option) || option->get_positional()) continue;
     std::vector<std::string> own;
     for (const std::string& s : option->get_snames()) own.push_back("-" + s);
     for (const std::string& l : option->get_lnames()) own.push_back("--" + l);
-    names.insert(names.end(), own.begin(), own.end());
+    c.names.insert(c.names.end(), own.begin(), own.end());
     if (!takesValue(option)) continue;
-    valued.insert(valued.end(), own.begin(), own.end());
+    c.valued.insert(c.valued.end(), own.begin(), own.end());
     std::string pattern;
     for (const std::string& n : own) pattern += (pattern.empty() ? "" : "|") + n;
-    valueCases += "    " + pattern + ") " + valueCompletion(option) + "; return ;;\n";
+    c.valueCases += "    " + pattern + ") " + valueCompletion(option) + "; return ;;\n";
   }
+  return c;
+}
+
+}  // namespace
+
+std::string manPage(const CLI::App& app, std::string_view version, const CLI::App* tests) {
+  std::ostringstream out;
+  const std::string name = app.get_name();
+  std::string summary = app.get_description(), description;
+  if (summary.starts_with(name + ": ")) summary.erase(0, name.size() + 2);
+  if (const size_t stop = summary.find(". "); stop != std::string::npos) {
+    description = summary.substr(stop + 2);
+    summary.resize(stop);
+  }
+  out << ".TH " << upper(name) << " 1 \"\" \"" << roff(version) << "\" \"User Commands\"\n"
+      << ".SH NAME\n" << roff(name) << " \\- " << roff(summary) << "\n"
+      << ".SH SYNOPSIS\n\\fB" << roff(name) << "\\fR [\\fIOPTIONS\\fR]";
+  for (const CLI::Option* option : app.get_options())
+    if (option->get_positional() && !hidden(option)) out << " \\fI" << roff(option->get_name()) << "\\fR";
+  if (tests) out << "\n.br\n\\fB" << roff(tests->get_name()) << "\\fR [\\fIOPTIONS\\fR] \\fISCRIPT\\fR...";
+  out << "\n.SH DESCRIPTION\n" << roff(description) << "\n.SH OPTIONS\n";
+  writeOptions(out, app);
+  for (const Section& section : footerSections(app.get_footer())) writeSection(out, section);
+  if (!tests) return out.str();
+  // The subcommand's own part: what it does, its options and its notes.
+  std::string about = tests->get_description();
+  if (about.starts_with(tests->get_name() + ": ")) about.erase(0, tests->get_name().size() + 2);
+  out << ".SH \"" << upper(tests->get_name()) << "\"\n" << roff(about) << "\n.SS OPTIONS\n";
+  writeOptions(out, *tests);
+  for (const Section& section : footerSections(tests->get_footer())) writeSection(out, section, "SS");
+  return out.str();
+}
+
+std::string bashCompletion(const CLI::App& app, const std::vector<std::string>& programs,
+                           const std::vector<std::string>& scriptWords, const CLI::App* tests) {
+  const auto [names, valued, valueCases] = completedOptions(app);
   std::string valuedPattern;
   for (const std::string& n : valued) valuedPattern += (valuedPattern.empty() ? "" : "|") + n;
+  std::vector<std::string> firstWords = programs;
+  std::string testsFunction, testsCall;
+  if (tests) {
+    // `phone test`: its options, and scripts (*.txt) or folders of them.
+    const CompletedOptions t = completedOptions(*tests);
+    firstWords.push_back("test");
+    testsCall = "  if [[ ${COMP_WORDS[1]} == test && $COMP_CWORD -gt 1 ]]; then _phone_test; return; fi\n";
+    testsFunction = "\n_phone_test() {\n  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+                    "  case $prev in\n" + t.valueCases + "  esac\n"
+                    "  if [[ $cur == -* ]]; then\n    COMPREPLY=($(compgen -W \"" + words(t.names) +
+                    "\" -- \"$cur\"))\n    return\n  fi\n  _phone_files txt\n}\n";
+  }
 
   std::ostringstream out;
   out << "# bash completion for " << app.get_name()
@@ -255,9 +291,10 @@ _phone_script_words() {
   done
 }
 
+)" << testsFunction << R"(
 _phone() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} i
-  case $prev in
+)" << testsCall << R"(  case $prev in
 )" << valueCases << R"(  esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W ")" << words(names) << R"(" -- "$cur"))
@@ -272,7 +309,7 @@ _phone() {
     esac
   done
   compopt -o filenames 2>/dev/null
-  COMPREPLY=($(compgen -W ")" << words(programs) << R"(" -- "$cur") $(compgen -d -- "$cur")
+  COMPREPLY=($(compgen -W ")" << words(firstWords) << R"(" -- "$cur") $(compgen -d -- "$cur")
              $(compgen -f -X '!*.so' -- "$cur") $(compgen -f -X '!*.elf' -- "$cur"))
 }
 complete -F _phone )" << app.get_name() << "\n";

@@ -13,13 +13,17 @@ class App;
 
 namespace phone::sim {
 
-// The manual page (man(7) macros) of the command `app` describes.
-std::string manPage(const CLI::App& app, std::string_view version);
+// The manual page (man(7) macros) of the command `app` describes, with a part for its
+// subcommand `tests` (`phone test`) when given.
+std::string manPage(const CLI::App& app, std::string_view version,
+                    const CLI::App* tests = nullptr);
 
 // A bash completion script for the command: its options, the values of those that take a
 // choice, file and folder names where a path goes, the script words after --keys, and for APP
-// the `programs` or an image file (.so, .elf).
+// the `programs` or an image file (.so, .elf); with `tests`, also "test" for APP and then that
+// subcommand's options and scripts.
 std::string bashCompletion(const CLI::App& app, const std::vector<std::string>& programs,
-                           const std::vector<std::string>& scriptWords);
+                           const std::vector<std::string>& scriptWords,
+                           const CLI::App* tests = nullptr);
 
 }  // namespace phone::sim

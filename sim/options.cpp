@@ -10,6 +10,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "checks.h"
 #include "trace.h"
 
 namespace phone::sim {
@@ -43,6 +44,20 @@ std::string readScript(std::istream& in, const std::string& name) {
 bool given(const CLI::App& app, const std::string& option) {
   const CLI::Option* defined = app.get_option_no_throw(option);
   return defined && defined->count() > 0;
+}
+
+// A script's APP must name the program run (by its name or its image's), and its FILE lines
+// write into a folder the user named: the default one holds the user's own files.
+void checkSetup(const std::vector<Command>& commands, const std::string& program, bool dirGiven) {
+  for (const Command& command : commands) {
+    const std::string at = command.source + ", line " + std::to_string(command.line);
+    if (command.kind == Command::Kind::App &&
+        std::filesystem::path(command.text).stem() != std::filesystem::path(program).stem())
+      throw UsageError(at + ": the script is for " + command.text + ", not " + program);
+    if (command.kind == Command::Kind::File && !dirGiven)
+      throw UsageError(at + ": FILE writes the program's files: name their folder with --dir "
+                            "(the default folder holds your own)");
+  }
 }
 
 }  // namespace
@@ -96,6 +111,15 @@ void defineOptions(CLI::App& app, CommandLine& line, Front front) {
                  "time in seconds (three decimals), the call, its arguments (codes and handles "
                  "in hex, texts quoted)")
       ->type_name("FILE");
+  app.add_flag("--update", line.update,
+               "EXPECT SCREEN: write a missing or differing picture from the screen instead of "
+               "failing (look at it before you keep it)");
+  if (command)
+    app.add_option("--save-script", line.saveScript,
+                   "Window: write the session as a script that replays it headless: each key, "
+                   "the character editor's text and answer, the platform time between them, a "
+                   "SHOT for each F12, and the program's files at the start")
+        ->type_name("FILE");
   if (command)
     app.add_option("--record", line.record,
                    "Record the screen as an animated GIF, each frame timed by the platform clock "
@@ -134,10 +158,15 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
   if (given(app, "--record") && !hasExtension(line.record, ".gif"))
     throw UsageError("--record writes a GIF: the name must end in .gif, not \"" + line.record +
                      "\"");
-  for (const char* option : {"--dir", "--screenshot-dir", "--trace", "--script", "--profile"})
+  if (line.headless && given(app, "--save-script"))
+    throw UsageError("--save-script records a session in the window; a headless run has its "
+                     "script already");
+  for (const char* option : {"--dir", "--screenshot-dir", "--trace", "--script", "--save-script", "--profile"})
     if (given(app, option) && app.get_option(option)->as<std::string>().empty())
       throw UsageError(std::string(option) + " names no path (an empty name)");
 
+  // A session saved as a script replays headless, where the day starts at 12:00:00.
+  if (!startTime && given(app, "--save-script")) startTime = TimeOfDay{};
   request.setup.phone = {.language = line.lang == "ru" ? "#ru" : "en",
                          .timeOfDay = startTime,
                          .clock = line.headless ? Clock::Mode::Virtual : Clock::Mode::Real,
@@ -153,10 +182,13 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
   } catch (const ScriptError& e) {
     throw UsageError(e.what());
   }
+  checkSetup(options.commands, line.app, given(app, "--dir"));
+  options.checks.update = line.update;
   request.dataDir = line.dir.empty() ? defaultDataDir() : std::filesystem::path(line.dir);
   request.trace = line.trace;
   if (line.gdbPort) request.gdbPort = uint16_t(*line.gdbPort);
   request.profile = line.profile;
+  request.saveScript = line.saveScript;
   return request;
 }
 
@@ -185,6 +217,12 @@ std::vector<Command> readCommands(const std::string& keys, const std::string& sc
     text = readScript(in, scriptFile);
   }
   auto more = parseScript(text, scriptFile == "-" ? "standard input" : scriptFile);
+  // A script and its pictures go together: its EXPECT SCREEN names a picture beside it.
+  if (scriptFile != "-")
+    for (Command& command : more)
+      if (command.kind == Command::Kind::ExpectScreen && std::filesystem::path(command.text).is_relative())
+        command.text =
+            (std::filesystem::path(scriptFile).parent_path() / command.text).lexically_normal().string();
   commands.insert(commands.end(), more.begin(), more.end());
   return commands;
 }

@@ -22,8 +22,8 @@ namespace phone::sim {
 // What the user wrote.
 struct CommandLine {
   std::string app, keys, script, screenshot, dir, lang = "en", clock, trace, record,
-      screenshotDir;
-  bool headless = false, quiet = false;
+      screenshotDir, saveScript;
+  bool headless = false, quiet = false, update = false;
   int scale = 3;
   std::optional<int> gdbPort;  // --gdb
   std::string profile;         // --profile
@@ -50,6 +50,7 @@ struct RunRequest {
   std::string trace;              // the trace file, or ""
   std::optional<uint16_t> gdbPort;  // serve the debugger there (0: a free port)
   std::string profile;              // the profile file, or ""
+  std::string saveScript;         // the window's --save-script file, or ""
 };
 
 // Checks the options that `app` parsed into `line` and reads the script. Throws UsageError
@@ -60,7 +61,8 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line);
 // "HH:MM:SS" to a time of day, or nullopt.
 std::optional<TimeOfDay> parseClock(const std::string& text);
 
-// The commands of --keys, then of --script FILE ("-": standard input; empty: none). Throws
+// The commands of --keys, then of --script FILE ("-": standard input; empty: none). The
+// picture of an EXPECT SCREEN in a script file is taken from the script's folder. Throws
 // ScriptError for a script that cannot be run, std::runtime_error with the cause when the file
 // cannot be read.
 std::vector<Command> readCommands(const std::string& keys, const std::string& scriptFile);

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "picture.h"
 #include "script.h"
 
 namespace phone::sim {
 
 class Session;
+class ScriptRecorder;
 
 // Exit statuses of the command.
-enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitChecks = 3 };
 
 // Receives what the screen shows each time it may have changed, with the platform time in ms
 // (a recording keeps the frames that differ).
@@ -31,10 +33,13 @@ struct RunOptions {
   std::filesystem::path settings;  // the window's remembered choices (the key legend)
   int scale = 3;
   bool scaleGiven = false;  // --scale given: it wins over the zoom the window remembers
+  CheckOptions checks;      // EXPECT: where mismatches go, --update
+  ScriptRecorder* recorder = nullptr;  // the window's --save-script, or none
 };
 
 // Runs the session's loaded program headless: the script in virtual time, the screenshot at
-// the end, and the program closed as the phone would.
+// the end, and the program closed as the phone would. A failed check (EXPECT) makes the status
+// kExitChecks once the script has run.
 int runHeadless(Session& session, const RunOptions& options);
 
 // Runs the loaded program in a window. `windowProblem()` says why no window can open (built
@@ -50,8 +55,13 @@ bool writeScreenshot(const std::filesystem::path& path, Session& session);
 // One line on standard error: "phone: MESSAGE", control bytes escaped.
 void report(const std::string& message);
 
-// The line saying what a script still held when the program ended after `ran` of `commands`,
-// or "" when nothing was left.
+// The line saying what a script still held when the program ended after `ran` of `commands`
+// (its checks aside), or "" when nothing was left.
 std::string unrunCommands(const std::vector<Command>& commands, size_t ran);
+
+// The program ended before command `next`: the checks among the commands from there still run
+// (on the file it wrote, the last screen), then one line says what else was not run. Throws
+// std::runtime_error naming the check's line when a check's file cannot be read or written.
+void endScript(const std::vector<Command>& commands, size_t next, Checks& checks);
 
 }  // namespace phone::sim

@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include <phone/app.h>
+#include <ui/cp1251.h>
 
+#include "checks.h"
 #include "input.h"
 #include "session.h"
 
@@ -30,20 +32,21 @@ class Lexer {
     std::string text;
     bool quoted = false;
     int line = 0;
+    std::string raw;  // a quoted word as written between its quotes (for escapes of its own)
   };
 
   // The next word, or false at the end of the script.
   bool next(Word& word) {
     skipSpaceAndComments();
     if (pos_ >= text_.size()) return false;
-    word = Word{{}, false, line_};
+    word = Word{{}, false, line_, {}};
     if (text_[pos_] != '"') {
       while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_])))
         word.text += text_[pos_++];
       return true;
     }
     word.quoted = true;
-    ++pos_;
+    const size_t start = ++pos_;
     for (;;) {
       if (pos_ >= text_.size() || text_[pos_] == '\n')
         throw ScriptError(source_, word.line, "the text in double quotes has no closing quote");
@@ -54,11 +57,12 @@ class Lexer {
       else
         word.text += c;
     }
+    word.raw = text_.substr(start, pos_ - 1 - start);
     return true;
   }
 
   // The word after a command on the same line, or ScriptError naming what is missing.
-  Word argument(const Word& command, const char* what) {
+  Word argument(const Word& command, const std::string& what) {
     skipSpaceAndComments(false);
     Word arg;
     if (pos_ >= text_.size() || text_[pos_] == '\n' || !next(arg) || arg.line != command.line)
@@ -95,11 +99,13 @@ struct OwnWord {
   const char* word;
   Command::Kind kind;
 };
+// EXPECT stands for both checks: the word after it says which.
 constexpr OwnWord kOwnWords[] = {
-    {"KEY", Command::Kind::Key},   {"WAIT", Command::Kind::Wait},
-    {"TYPE", Command::Kind::Type}, {"OK", Command::Kind::Ok},
-    {"BACK", Command::Kind::Back}, {"REPAINT", Command::Kind::Repaint},
-    {"SHOT", Command::Kind::Shot},
+    {"KEY", Command::Kind::Key},       {"WAIT", Command::Kind::Wait},
+    {"TYPE", Command::Kind::Type},     {"OK", Command::Kind::Ok},
+    {"BACK", Command::Kind::Back},     {"REPAINT", Command::Kind::Repaint},
+    {"SHOT", Command::Kind::Shot},     {"EXPECT", Command::Kind::ExpectScreen},
+    {"APP", Command::Kind::App},       {"FILE", Command::Kind::File},
 };
 
 const OwnWord* ownWord(std::string_view name) {
@@ -132,6 +138,75 @@ bool parseNumber(std::string_view text, uint32_t& value) {
   }
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
   return error == std::errc{} && end == text.data() + text.size();
+}
+
+constexpr const char* kFileEscapes = "\\r \\n \\t \\\" \\\\ \\xNN";
+
+// A FILE or EXPECT FILE text as the file's bytes: its characters in Windows-1251, the code
+// page the programs store text in; \r, \n, \t, \", \\ and \xNN (a byte as it is) escaped.
+std::string fileBytes(const std::string& raw, const std::string& source, int line,
+                      const std::string& what) {
+  std::string bytes, characters;  // characters: UTF-8 not yet converted
+  auto convert = [&] {
+    std::u16string units;
+    try {
+      units = utf16(characters);
+    } catch (const std::invalid_argument&) {
+      throw ScriptError(source, line, what + ": the text is not valid UTF-8");
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+      const char16_t unit = units[i];
+      const INT32 byte = unit >= 0xD800 && unit <= 0xDFFF ? -1 : cp1251::cp1251FromUnicode(unit);
+      if (byte < 0) {
+        const char32_t c = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()
+                               ? 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00)
+                               : unit;
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+        throw ScriptError(source, line,
+                          what + ": " + code +
+                              " has no byte in Windows-1251, the files' code page (write a byte "
+                              "as \\xNN)");
+      }
+      bytes += char(byte);
+    }
+    characters.clear();
+  };
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\') {
+      characters += raw[i];
+      continue;
+    }
+    convert();
+    const char escape = i + 1 < raw.size() ? raw[++i] : ' ';
+    uint32_t byte = 0;
+    switch (escape) {
+      case 'r': bytes += '\r'; break;
+      case 'n': bytes += '\n'; break;
+      case 't': bytes += '\t'; break;
+      case '"': case '\\': bytes += escape; break;
+      case 'x':
+        if (i + 2 >= raw.size() || !std::isxdigit(static_cast<unsigned char>(raw[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(raw[i + 2])))
+          throw ScriptError(source, line, what + ": \\x needs two hex digits (\\x0D)");
+        std::from_chars(raw.data() + i + 1, raw.data() + i + 3, byte, 16);
+        bytes += char(byte);
+        i += 2;
+        break;
+      default:
+        throw ScriptError(source, line,
+                          what + ": unknown escape \\" + std::string(1, escape) +
+                              " (the escapes are " + kFileEscapes + ")");
+    }
+  }
+  convert();
+  return bytes;
+}
+
+// A file of the program's folder: a name, not a path.
+bool plainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -182,6 +257,21 @@ std::vector<Command> parseScript(std::string_view text, const std::string& sourc
   std::vector<Command> commands;
   Lexer lexer(text, source);
   Lexer::Word word;
+  // FILE and EXPECT FILE: the file's name, then its text in double quotes.
+  auto fileArguments = [&](Command& command, const std::string& what) {
+    const auto name = lexer.argument(word, "a file name and its text (" + what + " NAME \"TEXT\")");
+    if (!plainFileName(name.text))
+      throw ScriptError(source, word.line,
+                        what + " names a file of the program's folder, not a path: \"" +
+                            name.text + "\"");
+    const auto content = lexer.argument(word, "the file's text after its name (" + what + " NAME \"TEXT\")");
+    if (!content.quoted)
+      throw ScriptError(source, word.line,
+                        what + " needs the file's text in double quotes, not \"" + content.text + "\"");
+    command.text = name.text;
+    command.bytes = fileBytes(content.raw, source, word.line, what);
+  };
+  bool settingUp = true;  // APP and FILE come before the script's other commands
   while (lexer.next(word)) {
     Command command;
     command.source = source;
@@ -233,12 +323,54 @@ std::vector<Command> parseScript(std::string_view text, const std::string& sourc
                               "SHOT writes a PNG: its name must end in .png, not \"" +
                                   command.text + "\"");
           break;
+        case Command::Kind::ExpectScreen:
+        case Command::Kind::ExpectFile: {
+          const auto what = lexer.argument(
+              word, "what it checks (EXPECT SCREEN FILE.png or EXPECT FILE NAME \"TEXT\")");
+          const std::string which = what.quoted ? std::string() : upper(what.text);
+          if (which == "FILE") {
+            command.kind = Command::Kind::ExpectFile;
+            fileArguments(command, "EXPECT FILE");
+          } else if (which == "SCREEN") {
+            command.text = lexer.argument(word, "a picture after SCREEN (EXPECT SCREEN FILE.png)").text;
+            if (!hasExtension(command.text, ".png"))
+              throw ScriptError(source, word.line,
+                                "EXPECT SCREEN compares with a PNG: its name must end in .png, "
+                                "not \"" + command.text + "\"");
+          } else {
+            throw ScriptError(source, word.line,
+                              "EXPECT checks SCREEN or FILE, not \"" + what.text + "\"");
+          }
+          break;
+        }
+        case Command::Kind::App:
+          command.text = lexer.argument(word, "a program (APP kav)").text;
+          for (const Command& earlier : commands)
+            if (earlier.kind == Command::Kind::App)
+              throw ScriptError(source, word.line,
+                                "APP is given twice (line " + std::to_string(earlier.line) +
+                                    " gave it first)");
+          break;
+        case Command::Kind::File:
+          fileArguments(command, "FILE");
+          for (const Command& earlier : commands)
+            if (earlier.kind == Command::Kind::File && earlier.text == command.text)
+              throw ScriptError(source, word.line,
+                                "FILE " + command.text + " is given twice (line " +
+                                    std::to_string(earlier.line) + " gave it first)");
+          break;
         case Command::Kind::Ok:
         case Command::Kind::Back:
         case Command::Kind::Repaint:
           break;
       }
     }
+    if (!command.isSetup())
+      settingUp = false;
+    else if (!settingUp)
+      throw ScriptError(source, word.line,
+                        upper(word.text) +
+                            " sets a test up: it comes before the script's other commands");
     commands.push_back(std::move(command));
   }
   return commands;
@@ -285,6 +417,66 @@ std::u16string utf16(std::string_view utf8) {
   return out;
 }
 
+std::string utf8(std::u16string_view units) {
+  std::string out;
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      c = 0xFFFD;
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | c >> 18);
+      out += char(0x80 | (c >> 12 & 0x3F));
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string fileText(std::string_view bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    const UINT16 unit = cp1251::unicodeFromCp1251(b);
+    switch (b) {
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\t': out += "\\t"; continue;
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+    }
+    if (b < 0x20 || b == 0x7F || unit == 0) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+      out += escaped;
+    } else {
+      out += utf8(std::u16string(1, char16_t(unit)));
+    }
+  }
+  return out;
+}
+
+std::string typeText(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 ScriptRunner::ScriptRunner(Session& session, std::function<void(uint32_t)> wait,
                            std::function<void(const std::string&)> warn)
     : session_(session), wait_(std::move(wait)), warn_(std::move(warn)) {}
@@ -322,6 +514,14 @@ bool ScriptRunner::run(const Command& command) {
     case Command::Kind::Shot:
       session_.writeScreen(command.text);
       break;
+    case Command::Kind::ExpectScreen:
+    case Command::Kind::ExpectFile:
+      if (checks_) checks_->check(command);
+      else note("EXPECT: this run checks nothing; the line is passed over");
+      break;
+    case Command::Kind::App:
+    case Command::Kind::File:
+      break;  // set up before the program started
   }
   return session_.running();
 }

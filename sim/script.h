@@ -17,12 +17,19 @@ class Session;
 std::string printable(std::string_view text);
 
 struct Command {
-  enum class Kind { Key, Wait, Type, Ok, Back, Repaint, Shot };
+  // ExpectScreen and ExpectFile are checks; App and File set a test up before its program
+  // starts (they come before every other command of their script).
+  enum class Kind { Key, Wait, Type, Ok, Back, Repaint, Shot, ExpectScreen, ExpectFile, App, File };
   Kind kind = Kind::Key;
   uint32_t value = 0;  // key code or milliseconds
-  std::string text;    // TYPE text (UTF-8) or SHOT file
+  // TYPE text (UTF-8), the picture of SHOT or EXPECT SCREEN, the file name of FILE or
+  // EXPECT FILE (a file of the program's folder), APP's program
+  std::string text;
+  std::string bytes;   // FILE and EXPECT FILE: the file's content as stored (Windows-1251)
   std::string source;  // where the command was written, for messages
   int line = 0;
+
+  bool isSetup() const { return kind == Kind::App || kind == Kind::File; }
 };
 
 // A script that cannot be run: the message names the word and the line.
@@ -38,12 +45,14 @@ class ScriptError : public std::runtime_error {
 std::vector<Command> parseScript(std::string_view text, const std::string& source);
 
 // Every word a script knows: the phone keys' (from the key table), then its own (KEY, WAIT,
-// TYPE, OK, BACK, REPAINT, SHOT).
+// TYPE, OK, BACK, REPAINT, SHOT, EXPECT, APP, FILE).
 std::vector<std::string> scriptWords();
 
 // The word of `known` nearest to `word` (any case) when it is near enough to be a slip of the
 // keyboard (one edit in a word of up to four letters, two in a longer one), else "".
 std::string nearestWord(std::string_view word, const std::vector<std::string>& known);
+
+class Checks;
 
 // Runs commands against the session's program.
 class ScriptRunner {
@@ -53,8 +62,12 @@ class ScriptRunner {
   ScriptRunner(Session& session, std::function<void(uint32_t ms)> wait,
                std::function<void(const std::string&)> warn);
 
-  // Runs one command. Returns false when the program has ended (the run ends with it).
-  // Throws std::runtime_error when a SHOT cannot be written.
+  // The checks (EXPECT) go to `checks`; without, each is noted as not checked.
+  void checkWith(Checks* checks) { checks_ = checks; }
+
+  // Runs one command (APP and FILE, set up before the run, do nothing here). Returns false
+  // when the program has ended (the run ends with it). Throws std::runtime_error when a SHOT
+  // cannot be written or a check's file cannot be read or written.
   bool run(const Command& command);
   // Runs the commands in order until the program ends; returns false if it ended.
   bool runAll(const std::vector<Command>& commands);
@@ -63,6 +76,7 @@ class ScriptRunner {
   Session& session_;
   std::function<void(uint32_t)> wait_;
   std::function<void(const std::string&)> warn_;
+  Checks* checks_ = nullptr;
 };
 
 // `text` with its control bytes (and DEL) written as \xNN, for a message on one line.
@@ -74,5 +88,14 @@ bool hasExtension(const std::filesystem::path& path, std::string_view extension)
 // UTF-8 to 16-bit units (characters beyond the 16-bit plane become surrogate pairs).
 // Throws std::invalid_argument on malformed UTF-8.
 std::u16string utf16(std::string_view utf8);
+// 16-bit units to UTF-8 (a lone surrogate becomes U+FFFD).
+std::string utf8(std::u16string_view units);
+
+// A file's bytes (Windows-1251) as a FILE or EXPECT FILE text, without the quotes: characters
+// in UTF-8, CR, LF and tab as \r, \n, \t, the quote and backslash escaped, other bytes
+// without a character as \xNN. parseScript reads it back to the same bytes.
+std::string fileText(std::string_view bytes);
+// `text` in double quotes as a TYPE takes it (\" and \\ escaped).
+std::string typeText(std::string_view text);
 
 }  // namespace phone::sim

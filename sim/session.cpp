@@ -112,7 +112,15 @@ std::filesystem::path Session::programPath(const std::filesystem::path& image,
   return Harness::programPath(image, dir);
 }
 
+void Session::received(Received::Kind kind, uint8_t code) {
+  if (!listener_) return;
+  Received r{kind, code, {}, now()};
+  if (kind != Received::Kind::Key) r.text = platform().editor().text();
+  listener_(r);
+}
+
 void Session::press(uint8_t code) {
+  received(Received::Kind::Key, code);
   ++presses_;
   guarded([&] { harness_->press(code); });
 }
@@ -141,9 +149,11 @@ bool Session::insert(std::u16string_view text) { return platform().editor().inse
 bool Session::moveCursor(size_t position) { return platform().editor().moveCursor(position); }
 // Confirming or leaving the editor answers the program: it runs.
 bool Session::confirm() {
+  if (platform().editor().isOpen()) received(Received::Kind::Confirm);
   return guarded([&] { return platform().editor().ok(); });
 }
 bool Session::leave() {
+  if (platform().editor().isOpen()) received(Received::Kind::Back);
   return guarded([&] { return platform().editor().back(); });
 }
 
@@ -174,7 +184,7 @@ std::optional<uint64_t> Session::nextTick() const {
 }
 
 void Session::tick(uint64_t nowMs) {
-  if (lastFrame_ && nowMs > *lastFrame_ && running() &&
+  if (lastFrame_ && nowMs > *lastFrame_ && running() && !paused_ &&
       platform().clock().mode() == Clock::Mode::Real)
     advance(uint32_t(nowMs - *lastFrame_));
   if (!lastFrame_ || nowMs > *lastFrame_) lastFrame_ = nowMs;
@@ -189,7 +199,7 @@ std::optional<uint64_t> Session::nextDue() const {
     if (at && (!due || *at < *due)) due = at;
   };
   if (!running()) return due;
-  if (const auto tick = nextTick(); tick && lastFrame_ &&
+  if (const auto tick = nextTick(); tick && lastFrame_ && !paused_ &&
       platform().clock().mode() == Clock::Mode::Real) {
     const uint64_t clockNow = now();
     until(*lastFrame_ + (*tick > clockNow ? *tick - clockNow : 0));

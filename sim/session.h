@@ -110,6 +110,8 @@ class Session {
   bool running() const;
   // The line of the fault that ended the program's run, if one did.
   const std::optional<std::string>& fault() const { return fault_; }
+  // The folder of the program file, where the program keeps its other files.
+  const std::filesystem::path& folder() const { return dir_; }
   // The path the program gets for its own file: "<dir>/<image name>.elf".
   static std::filesystem::path programPath(const std::filesystem::path& image,
                                            const std::filesystem::path& dir);
@@ -144,6 +146,11 @@ class Session {
   void tick(uint64_t nowMs);
   // The front-end's time of the next thing due (a timer tick, a key repeat), or nothing.
   std::optional<uint64_t> nextDue() const;
+  // A real-time front-end's pause: while paused, frames (tick()) move no time, so the phone's
+  // clock and timers stand still; keys, repeats and the character editor still reach the
+  // program. Resuming goes on from the time paused, without a jump. A restart keeps it.
+  void pause(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
 
   // ---- what the phone shows ----
   // The screen: the display's frame, or the character editor over it. `cursorShown` draws the
@@ -154,6 +161,19 @@ class Session {
   // the path and the cause.
   void writeScreen(const std::filesystem::path& path, int scale = 1);
   const Unifont& font();
+
+  // ---- what the program receives, for a front-end that records it ----
+  // A key press (a held key's repeats, a script's keys included), or the character editor's
+  // answer with the text it answers with, at the platform time `at`.
+  struct Received {
+    enum class Kind { Key, Confirm, Back };
+    Kind kind;
+    uint8_t code = 0;     // Key
+    std::u16string text;  // Confirm and Back: the editor's text
+    uint64_t at = 0;
+  };
+  // `listener` hears each, before the program does (none: nothing is told).
+  void onReceived(std::function<void(const Received&)> listener) { listener_ = std::move(listener); }
 
   // ---- notes of the run ----
   const std::vector<std::string>& debugLines() const;  // PFprintf and platform notes
@@ -205,6 +225,10 @@ class Session {
   std::function<bool()> whileStopped_;
   bool endRequested_ = false;
   uint64_t presses_ = 0;
+  bool paused_ = false;
+  std::function<void(const Received&)> listener_;
+  // Tells the listener what the program is about to receive.
+  void received(Received::Kind kind, uint8_t code = 0);
 };
 
 }  // namespace phone::sim

@@ -18,6 +18,7 @@
 #include "panel.h"
 #include "recording.h"
 #include "run.h"
+#include "script_recorder.h"
 #include "session.h"
 
 namespace phone::sim {
@@ -140,7 +141,8 @@ class Window {
         options_(options),
         settings_(options.settings.empty() ? WindowSettings{} : readWindowSettings(options.settings)),
         panel_(settings_.legend),
-        imageName_(options.image.stem().string()) {}
+        imageName_(options.image.stem().string()),
+        checks_(session, options.checks, report) {}
 
   int run() {
     if (!sdl_.ok)
@@ -189,6 +191,7 @@ class Window {
 
     ScriptRunner runner(
         session_, [&](uint32_t ms) { waitUntil_ = SDL_GetTicks64() + ms; }, report);
+    runner.checkWith(&checks_);
     session_.tick(SDL_GetTicks64());
     int status = kExitOk;
 
@@ -217,8 +220,11 @@ class Window {
         changed = true;
         // A script that ends the program ends the run, as headless: it is automation.
         if (!session_.running()) {
-          if (const std::string left = unrunCommands(options_.commands, next_); !left.empty())
-            report(left);
+          try {
+            endScript(options_.commands, next_, checks_);
+          } catch (const std::exception& e) {
+            status = fail(e.what());
+          }
           break;
         }
       }
@@ -234,7 +240,7 @@ class Window {
     stopRecording();
     // Closing the window closes the program as the phone would.
     if (session_.running()) session_.end();
-    return status;
+    return status == kExitOk && checks_.failed() > 0 ? kExitChecks : status;
   }
 
  private:
@@ -266,6 +272,8 @@ class Window {
       quit_ = true;
       return;
     }
+    // A key queued behind the one that ended the program finds it ended (R and Q work).
+    if (!session_.running() && !panel_.ended()) ended();
     if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         fitToSize(event.window.data1, event.window.data2);
@@ -297,6 +305,10 @@ class Window {
       case WindowAction::Legend:
         remember();
         return resize();
+      case WindowAction::Pause:
+        // The title says so while paused.
+        session_.pause(!session_.paused());
+        return session_.paused() ? updateTitle() : note("resumed");
       case WindowAction::Restart: return restart();
       case WindowAction::Quit: quit_ = true; return;
     }
@@ -360,8 +372,13 @@ class Window {
   // The program has ended: the window stays with a note; R starts it again, Q quits.
   void ended() {
     panel_.setEnded(true);
-    if (const std::string left = unrunCommands(options_.commands, next_); !left.empty()) {
-      report(left);
+    if (options_.recorder) options_.recorder->stop();  // a script ends with its program
+    if (next_ < options_.commands.size()) {
+      try {
+        endScript(options_.commands, next_, checks_);
+      } catch (const std::exception& e) {
+        report(e.what());
+      }
       next_ = options_.commands.size();
     }
     note("the program ended: R starts it again, Q quits");
@@ -387,6 +404,7 @@ class Window {
       return note("not a program image (.elf or .so): " + path.filename().string());
     keypadUp();
     clockBase_ += session_.now();
+    if (options_.recorder) options_.recorder->stop();  // a script runs one program
     try {
       session_.switchTo(path);
     } catch (const std::exception& e) {
@@ -517,6 +535,7 @@ class Window {
 
   void updateTitle() {
     std::string title = "phone - " + imageName_ + " (x" + std::to_string(scale_) + ")";
+    if (session_.paused()) title += " - paused (P resumes)";
     if (recording_) title += " - recording " + recording_->path().string() + " (F9 stops)";
     if (const std::string text = panel_.currentNote(SDL_GetTicks64()); !text.empty())
       title += " - " + text;
@@ -527,6 +546,7 @@ class Window {
   void screenshot() {
     const std::filesystem::path name = freshName(options_.screenshotDir, ".png");
     if (!writeScreenshot(name, session_)) return note("the screenshot failed");
+    if (options_.recorder) options_.recorder->shot(name);
     report("screenshot " + name.string());
     note("screenshot " + name.string());
   }
@@ -623,6 +643,7 @@ class Window {
   WindowSettings settings_;
   Panel panel_;
   std::string imageName_;  // the program's name in the title
+  Checks checks_;          // the script's EXPECT lines
   uint8_t pressed_ = 0;      // the keypad's key held down by the mouse, 0 for none
   uint8_t keypadShows_ = 0;  // the key the keypad's picture shows held
   int scale_ = 3;

@@ -78,6 +78,7 @@ ScratchDir::ScratchDir(std::string_view prefix, const std::filesystem::path& par
 }
 
 ScratchDir::~ScratchDir() {
+  if (keep_) return;
   std::error_code ignored;  // a run may have removed it already
   std::filesystem::remove_all(path_, ignored);
 }

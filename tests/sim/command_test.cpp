@@ -256,6 +256,222 @@ TEST_F(CommandTest, DefaultDirectoryIsMadeInTheUsersDataDirectory) {
   EXPECT_TRUE(fs::is_directory(dir / "xdg" / "phone-sim"));
 }
 
+// EXPECT SCREEN compares the screen exactly as SHOT writes it; a mismatch is one line (the
+// script's line, how many pixels, their box), the screen and its differences are written into
+// the current folder, the run goes on and ends with status 3. A missing picture is a mismatch
+// unless --update asks for it to be written; a picture that is no screen stops the run.
+TEST_F(CommandTest, ExpectScreenComparesTheScreenAsShotWritesIt) {
+  const fs::path data = dir / "data";
+  std::ofstream(dir / "make.txt") << "DOWN\nSHOT " << (dir / "down.png").string() << "\n";
+  ASSERT_EQ(phone({"kav", "--headless", "--dir", data.string(), "--script", (dir / "make.txt").string()}).status, 0);
+  // The script names its picture from its own folder; the run is elsewhere.
+  std::ofstream(dir / "same.txt") << "DOWN\nEXPECT SCREEN down.png\n";
+  fs::create_directories(dir / "run");
+  Result r = phone({"kav", "--headless", "--quiet", "--dir", data.string(), "--script", (dir / "same.txt").string()},
+                   "", dir / "run");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  std::ofstream(dir / "differ.txt") << "DOWN DOWN\nEXPECT SCREEN down.png\nSHOT after.png\n";
+  r = phone({"kav", "--headless", "--quiet", "--dir", data.string(), "--script", (dir / "differ.txt").string()},
+            "", dir / "run");
+  EXPECT_EQ(r.status, 3) << r.err;
+  const std::regex mismatch("phone: " + (dir / "differ.txt").string() +
+                            ", line 2: EXPECT SCREEN " + (dir / "down.png").string() +
+                            ": ([0-9]+) pixels differ, within \\(([0-9]+), ([0-9]+)\\)-\\(([0-9]+), "
+                            "([0-9]+)\\); the screen is in down.actual.png, the differences in "
+                            "down.diff.png\n");
+  std::smatch said;
+  ASSERT_TRUE(std::regex_match(r.err, said, mismatch)) << r.err;
+  ASSERT_TRUE(fs::exists(dir / "run" / "after.png")) << "the run went on after the mismatch";
+  const Picture expected = readPng(dir / "down.png"), actual = readPng(dir / "run" / "down.actual.png"),
+                diff = readPng(dir / "run" / "down.diff.png");
+  EXPECT_TRUE(actual == readPng(dir / "run" / "after.png"));
+  long differing = 0;
+  int left = Picture::kWidth, top = Picture::kHeight, right = 0, bottom = 0;
+  for (int y = 0; y < Picture::kHeight; ++y)
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      const bool differs = !(expected.pixel(x, y) == actual.pixel(x, y));
+      EXPECT_EQ(diff.pixel(x, y) == (Rgb{255, 0, 0}), differs) << x << "," << y;
+      if (!differs) continue;
+      ++differing;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  EXPECT_GT(differing, 0);
+  EXPECT_EQ(said[1], std::to_string(differing));
+  EXPECT_EQ(said[2].str() + " " + said[3].str() + " " + said[4].str() + " " + said[5].str(),
+            std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+                std::to_string(bottom));
+
+  // A missing picture: a mismatch, the screen beside the run, nothing written where it was
+  // expected; with --update it is written, and the run passes.
+  std::ofstream(dir / "missing.txt") << "EXPECT SCREEN new.png\n";
+  const std::vector<std::string> missing{"kav", "--headless", "--quiet", "--dir", data.string(),
+                                         "--script", (dir / "missing.txt").string()};
+  r = phone(missing, "", dir / "run");
+  EXPECT_EQ(r.status, 3);
+  expectOneLine(r, "line 1: EXPECT SCREEN " + (dir / "new.png").string() +
+                       ": no such picture; the screen is in new.actual.png (--update writes");
+  EXPECT_FALSE(fs::exists(dir / "new.png"));
+  EXPECT_TRUE(fs::exists(dir / "run" / "new.actual.png"));
+  std::vector<std::string> update = missing;
+  update.push_back("--update");
+  r = phone(update, "", dir / "run");
+  EXPECT_EQ(r.status, 0) << r.err;
+  expectOneLine(r, "line 1: wrote " + (dir / "new.png").string() + " (--update)");
+  EXPECT_EQ(phone(missing, "", dir / "run").status, 0);
+  EXPECT_TRUE(readPng(dir / "new.png") == readPng(dir / "run" / "new.actual.png"));
+
+  // A picture that is no screen stops the run: status 1, one line, nothing after it runs.
+  std::ofstream(dir / "broken.png") << "not a picture";
+  std::ofstream(dir / "broken.txt") << "EXPECT SCREEN broken.png\nSHOT late.png\n";
+  r = phone({"kav", "--headless", "--quiet", "--dir", data.string(), "--script", (dir / "broken.txt").string()},
+            "", dir / "run");
+  EXPECT_EQ(r.status, 1);
+  expectOneLine(r, "line 1: EXPECT SCREEN " + (dir / "broken.png").string() + ": cannot read");
+  EXPECT_FALSE(fs::exists(dir / "run" / "late.png"));
+}
+
+// EXPECT FILE compares a file of the program's folder byte for byte with its text, written as
+// the program stores it (Windows-1251); FILE lines write the folder's files before the program
+// starts. The checks after the program's end still run: what it saved on the way out.
+TEST_F(CommandTest, ExpectFileComparesTheProgramsFileAsStored) {
+  const fs::path data = dir / "data";
+  std::ofstream(dir / "edit.txt")
+      << "APP pemblo\nFILE BlackList.txt \"Мама\\r\\nDad\"\n"
+         "EXPECT FILE BlackList.txt \"\\xCC\\xE0\\xEC\\xE0\\r\\nDad\"\n"
+         "MENU SELECT TYPE \"Папа\" OK\n"
+         "EXPECT FILE BlackList.txt \"Dad\\r\\nМама\"   # wrong: the edited record goes to the end\n"
+         "EXPECT FILE Other.txt \"\"\n"
+         "MENU UP SELECT LEFT SELECT UP\n"  // Exit, Yes: the last key is never pressed
+         "EXPECT FILE BlackList.txt \"Dad\"\n";
+  const Result r = phone({"pemblo", "--headless", "--quiet", "--dir", data.string(), "--script",
+                          (dir / "edit.txt").string()});
+  EXPECT_EQ(r.status, 3);
+  const std::string at = "phone: " + (dir / "edit.txt").string() + ", line ";
+  EXPECT_EQ(r.err, at + "5: EXPECT FILE BlackList.txt: differs from byte 5: the file holds "
+                        "\"Dad\\r\\nПапа\", expected \"Dad\\r\\nМама\"\n" +
+                   at + "6: EXPECT FILE Other.txt: no such file in " + data.string() + "\n" +
+                   at + "8: EXPECT FILE BlackList.txt: differs from byte 3: the file holds "
+                        "\"Dad\\r\\nПапа\", expected \"Dad\"\n" +
+                   "phone: the program ended; the command left from " + (dir / "edit.txt").string() +
+                   ", line 7 was not run\n");
+  EXPECT_EQ(slurp(data / "BlackList.txt"), "Dad\r\n\xCF\xE0\xEF\xE0");
+}
+
+// A script's set-up lines are for its program and for a folder named on purpose.
+TEST_F(CommandTest, SetUpLinesNameTheProgramAndWriteOnlyIntoAFolderGiven) {
+  std::ofstream(dir / "pemblo.txt") << "APP pemblo\nFILE BlackList.txt \"x\"\n";
+  Result r = phone({"kav", "--headless", "--dir", (dir / "data").string(), "--script", (dir / "pemblo.txt").string()});
+  EXPECT_EQ(r.status, 2);
+  expectOneLine(r, "line 1: the script is for pemblo, not kav");
+  r = phone({"pemblo", "--headless", "--script", (dir / "pemblo.txt").string()});
+  EXPECT_EQ(r.status, 2);
+  expectOneLine(r, "line 2: FILE writes the program's files: name their folder with --dir");
+  EXPECT_FALSE(fs::exists(dir / "xdg" / "phone-sim" / "BlackList.txt"));
+  fs::create_directories(dir / "data" / "BlackList.txt");  // a folder where the file goes
+  r = phone({"pemblo", "--headless", "--dir", (dir / "data").string(), "--script", (dir / "pemblo.txt").string()});
+  EXPECT_EQ(r.status, 1);
+  expectOneLine(r, "cannot write " + (dir / "data" / "BlackList.txt").string());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), fs::directory_iterator()), 1)
+      << "a temporary file was left behind";
+}
+
+// `phone test`: each script in a fresh folder of its own, one line per script and kind, a
+// summary, JUnit XML, and a status that says whether all passed; the lines do not depend on
+// how many run at once or on the slices.
+TEST_F(CommandTest, PhoneTestRunsEachScriptInAFreshFolderAndSaysWhichPassed) {
+  const fs::path suite = dir / "suite";
+  fs::create_directories(suite);
+  // Both change the list and expect it as they set it up: in a folder shared, one would fail.
+  for (const char* name : {"add_a.txt", "add_b.txt"})
+    std::ofstream(suite / name) << "APP pemblo\nFILE BlackList.txt \"Mum\"\n"
+                                   "MENU DOWN DOWN SELECT TYPE \"" << name << "\" OK\n"
+                                   "EXPECT FILE BlackList.txt \"Mum\\r\\n" << name << "\"\n";
+  std::ofstream(suite / "check.txt") << "APP kav\nDOWN\nEXPECT FILE nothing.txt \"\"\nUP\n";
+  std::ofstream(suite / "no_app.txt") << "DOWN\n";
+  std::ofstream(suite / "notes.md") << "not a script\n";
+  // An image of its own, named from the script's folder.
+  fs::copy_file(image("fixture"), suite / "own.so");
+  std::ofstream(suite / "own.txt") << "APP own.so\nKEY 0x0B\n";
+
+  const std::vector<std::string> expected{
+      "ok      host  suite/add_a.txt",
+      "ok      host  suite/add_b.txt",
+      "not ok  host  suite/check.txt: line 3: EXPECT FILE nothing.txt: no such file in " ,
+      "not ok  host  suite/no_app.txt: suite/no_app.txt: no APP line: a test script names its "
+      "program first (APP kav)",
+      "ok      host  suite/own.txt",
+  };
+  auto outLines = [](const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  Result r = phone({"test", "-j", "3", "--junit", (dir / "results.xml").string(), "suite"}, "", dir);
+  EXPECT_EQ(r.status, 1) << r.err;  // a script could not run: worse than a failed check
+  std::vector<std::string> got = outLines(r.out);
+  ASSERT_EQ(got.size(), 6u) << r.out;
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(got[i].starts_with(expected[i])) << got[i];
+  const std::string folder = got[2].substr(expected[2].size());
+  EXPECT_TRUE(folder.ends_with("3-check-host")) << folder;
+  EXPECT_TRUE(fs::is_directory(folder)) << "a failed run's folder is kept";
+  EXPECT_TRUE(got[5].starts_with("3 of 5 passed; 1 failed a check; 1 could not run to the end; "
+                                 "the failed runs' folders are in "))
+      << got[5];
+  EXPECT_FALSE(fs::exists(fs::path(folder).parent_path() / "1-add_a-host")) << "a passed run's folder goes";
+  const std::string xml = slurp(dir / "results.xml");
+  for (const char* part :
+       {"<testsuites name=\"phone test\" tests=\"5\" failures=\"1\" errors=\"1\"",
+        "<testsuite name=\"host\" tests=\"5\" failures=\"1\" errors=\"1\"",
+        "<testcase classname=\"host\" name=\"suite/add_a.txt\" time=\"",
+        "<failure message=\"line 3: EXPECT FILE nothing.txt: no such file in ",
+        "<error message=\"suite/no_app.txt: no APP line"})
+    EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+  fs::remove_all(fs::path(folder).parent_path());
+
+  // One at a time, or in slices: the same lines.
+  r = phone({"test", "-j", "1", "suite"}, "", dir);
+  got = outLines(r.out);
+  got.pop_back();
+  std::vector<std::string> sliced;
+  for (const char* shard : {"1/2", "2/2"}) {
+    const Result part = phone({"test", "--shard", shard, "suite"}, "", dir);
+    auto lines = outLines(part.out);
+    EXPECT_LT(lines.size(), got.size() + 1) << "a slice ran every script";
+    lines.pop_back();
+    sliced.insert(sliced.end(), lines.begin(), lines.end());
+  }
+  std::sort(sliced.begin(), sliced.end());
+  std::sort(got.begin(), got.end());
+  auto withoutFolders = [](std::vector<std::string> lines) {
+    for (std::string& line : lines) line = std::regex_replace(line, std::regex("in /.*"), "in FOLDER");
+    return lines;
+  };
+  EXPECT_EQ(withoutFolders(sliced), withoutFolders(got));
+
+  // Only checks failed: status 3; all passed: 0. A usage error: 2.
+  fs::remove(suite / "no_app.txt");
+  EXPECT_EQ(phone({"test", "suite"}, "", dir).status, 3);
+  fs::remove(suite / "check.txt");
+  r = phone({"test", "suite"}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(outLines(r.out).back(), "3 of 3 passed");
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"test"}, {"test", "--shard", "3/2", "suite"},
+        {"test", "--image", "arm", "suite"}, {"test", dir.string()}}) {
+    r = phone(wrong, "", dir);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(wrong);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+#if PHONE_HAVE_PHONE_IMAGES
+  r = phone({"test", "--image", "both", "suite/add_a.txt"}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "ok      host  suite/add_a.txt\nok      phone suite/add_a.txt\n2 of 2 passed\n");
+#endif
+}
+
 #if PHONE_HAVE_PHONE_IMAGES
 std::vector<std::string> lines(const fs::path& path) {
   std::vector<std::string> out;
@@ -415,7 +631,11 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
         "--screenshot-dir", "Ctrl+V", "\n  R  ", "\n  Q  ", "Exit statuses", "  2  ",
         "at the cursor", "Backspace and Delete", "Home and End", "Enter or F2",
         "F1 does nothing", "--gdb", "--profile", "gdb --args phone kav ...",
-        "valgrind --tool=callgrind phone kav ...", "the debugger disconnected"})
+        "valgrind --tool=callgrind phone kav ...", "the debugger disconnected",
+        "EXPECT SCREEN FILE.png", "exactly as SHOT writes it",
+        "EXPECT FILE NAME \"TEXT\"", "\n  APP NAME  ", "\n  FILE NAME \"TEXT\"  ", "--update",
+        "--save-script", "\n  P  ", "P pauses the phone's", "\n  3  a check failed",
+        "phone test [--image host|phone|both] [--junit FILE.xml] [-j N] [--shard I/N] SCRIPT..."})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   // The key lists come from the key table: a line for the joystick, one for each other key.
   for (const char* line :
@@ -445,7 +665,10 @@ TEST_F(CommandTest, TheManualPageSaysWhatHelpSays) {
         "\\fBTYPE \"TEXT\"\\fR\nreplace the whole text", "(UTF\\-8; \\e\" and \\e\\e inside",
         ".SH \"WINDOW KEYS\"\n", "\\fBEnter / keypad Enter\\fR\n", "\\fBF9\\fR\nstart / stop",
         "F1 does nothing", ".SH \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nthe run ended",
-        ".SH \"EXAMPLES\"\n.PP\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen"})
+        ".SH \"EXAMPLES\"\n.PP\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen",
+        // `phone test`'s own part: what it does, its options, its exit statuses.
+        ".SH \"PHONE TEST\"\nruns phone scripts as tests", "\\fB\\-\\-image\\fR \\fIKIND",
+        "\\fB\\-j\\fR, \\fB\\-\\-jobs\\fR \\fIN", ".SS \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nevery script passed"})
     EXPECT_NE(man.out.find(text), std::string::npos) << text;
   // Every option --help lists (at the start of its line; other commands' options may appear in
   // the text), as the page writes it (a hyphen is "\\-" there).
@@ -477,7 +700,11 @@ TEST_F(CommandTest, TheBashCompletionOffersOptionsValuesScriptWordsAndPrograms) 
       {"phone --he", "--help|--headless|"},
       {"phone --l", "--lang|"},
       {"phone k", "kav|k.so|"},
-      {"phone ''", "kav|pemblo|sub|k.so|p.elf|"},
+      {"phone ''", "kav|pemblo|test|sub|k.so|p.elf|"},
+      {"phone te", "test|"},
+      {"phone test --im", "--image|"},
+      {"phone test --image ''", "host|phone|both|"},
+      {"phone test -j 2 ''", "sub|notes.txt|"},  // test scripts, or folders of them
       {"phone --headless pe", "pemblo|"},
       {"phone kav --lang ''", "en|ru|"},
       {"phone kav --keys SE", "SELECT|"},

@@ -82,6 +82,7 @@ TEST(KeyTable, WindowCommandsAndEditorKeysHaveTheirKeys) {
                            Command{"F12", "F12", sim::WindowAction::Screenshot},
                            Command{"F9", "F9", sim::WindowAction::Record},
                            Command{"H", "KeyH", sim::WindowAction::Legend},
+                           Command{"P", "KeyP", sim::WindowAction::Pause},
                            Command{"R", "KeyR", sim::WindowAction::Restart},
                            Command{"Q", "KeyQ", sim::WindowAction::Quit}}) {
     const KeyRow* row = rowOf(KeyRow::Kind::Window, c.sdl, c.browser);
@@ -195,7 +196,7 @@ TEST(Panel, TheLegendNamesEachPhoneKeyAndWindowCommandWithItsKeyboardKey) {
                       "Arrows = joystick", "F1 = left soft key", "F2 = right soft key",
                       "Enter = select", "L = backlight", "End = red end key", "+ = zoom in",
                       "- = zoom out", "F12 = screenshot", "F9 = record GIF", "H = hide keys",
-                      "R = restart", "Q = quit"}));
+                      "P = pause", "R = restart", "Q = quit"}));
   // Drawn: every row has ink in both columns, and the rows fit the screen's height.
   const sim::Unifont font;
   if (!font.loaded()) GTEST_SKIP() << "no Unifont";

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # readme_test.sh README BUILD WORK: runs the commands the README shows in its code blocks, as
 # shown, from a folder where build/default is BUILD: the headless runs, the files they read,
-# `--help`, `cmake --install` and the installed command (HOME is WORK/home); a command that
-# opens a window must still be running after two seconds (SDL's hidden driver). The scripts
-# (they install packages), sudo and the web build are left to scripts/test.
+# `--help`, `phone test`, `cmake --install` and the installed command (HOME is WORK/home); a
+# command that opens a window must still be running after two seconds (SDL's hidden driver).
+# The scripts (they install packages), sudo and the web build are left to scripts/test.
 set -uo pipefail
 readme=$(realpath "$1") build=$2 work=$3
 rm -rf "$work"
@@ -25,7 +25,7 @@ for ((i = 0; i < ${#lines[@]}; i++)); do
   case $command in
     scripts/* | sudo* | "") continue ;;
     build/default/phone* | "~/.local/bin/phone"*)
-      if [[ $command != *--headless* && $command != *--help* ]]; then
+      if [[ $command != *--headless* && $command != *--help* && $command != *"phone test "* ]]; then
         timeout 2 bash -c "$command" >/dev/null 2>"$work/err"
         status=$?
         [ $status -eq 124 ] || { echo "FAILED ($status, no window): $command"; cat "$work/err"; failed=1; }

@@ -25,10 +25,13 @@ using Kind = sim::Command::Kind;
 std::string describe(const std::vector<Command>& commands) {
   std::string out;
   for (const Command& c : commands) {
-    static const char* names[] = {"key", "wait", "type", "ok", "back", "repaint", "shot"};
+    static const char* names[] = {"key",    "wait",        "type",        "ok",  "back", "repaint",
+                                  "shot",   "expect-screen", "expect-file", "app", "file"};
     out += std::string(out.empty() ? "" : " ") + names[int(c.kind)];
     if (c.kind == Kind::Key || c.kind == Kind::Wait) out += ":" + std::to_string(c.value);
-    if (c.kind == Kind::Type || c.kind == Kind::Shot) out += ":" + c.text;
+    if (c.kind == Kind::Type || c.kind == Kind::Shot || c.kind >= Kind::ExpectScreen)
+      out += ":" + c.text;
+    if (c.kind == Kind::ExpectFile || c.kind == Kind::File) out += "=" + sim::printable(c.bytes);
     out += "@" + std::to_string(c.line);
   }
   return out;
@@ -46,6 +49,13 @@ TEST(Script, WordsParse) {
       {"# a comment\n\n  REPAINT # another\nSHOT out.png", "repaint@3 shot:out.png@4"},
       {"SHOT \"with space.png\"", "shot:with space.png@1"},
       {"", ""},
+      // Checks, and the lines that set a test up before them.
+      {"APP pemblo\nFILE BlackList.txt \"a\\r\\nb\"\nUP\nEXPECT SCREEN x.png",
+       "app:pemblo@1 file:BlackList.txt=a\\x0D\\x0Ab@2 key:44@3 expect-screen:x.png@4"},
+      {"expect file L \"\"", "expect-file:L=@1"},
+      // Characters in Windows-1251, the code page the programs store text in; escapes.
+      {"EXPECT FILE L \"Щ№ \\t\\\"\\\\\\x00\\xff\"", "expect-file:L=\xD9\xB9 \\x09\"\\\\x00\xFF@1"},
+      {"FILE a \"x\" EXPECT SCREEN \"with space.png\"", "file:a=x@1 expect-screen:with space.png@1"},
   };
   for (const Case& c : cases) EXPECT_EQ(describe(sim::parseScript(c.script, "t")), c.want) << c.script;
 }
@@ -78,6 +88,18 @@ TEST(Script, MistakesNameTheWordAndTheLine) {
       {"TYPE \"abc\nOK", "t, line 1: the text in double quotes has no closing quote"},
       {"TYPE \"\xC3\"", "t, line 1: the TYPE text is not valid UTF-8"},
       {"SHOT # no file", "t, line 1: SHOT needs a file name"},
+      {"EXPECT", "t, line 1: EXPECT needs what it checks"},
+      {"EXPECT PICTURE x.png", "t, line 1: EXPECT checks SCREEN or FILE, not \"PICTURE\""},
+      {"EXPECT SCREEN x.gif", "t, line 1: EXPECT SCREEN compares with a PNG"},
+      {"EXPECT FILE a b", "t, line 1: EXPECT FILE needs the file's text in double quotes"},
+      {"EXPECT FILE ../a \"x\"", "EXPECT FILE names a file of the program's folder, not a path"},
+      {"FILE a \"\\q\"", "t, line 1: FILE: unknown escape \\q"},
+      {"FILE a \"\\x4\"", "t, line 1: FILE: \\x needs two hex digits"},
+      {"FILE a \"\xF0\x9F\x98\x80\"", "FILE: U+1F600 has no byte in Windows-1251"},
+      {"FILE a \"x\"\nFILE a \"y\"", "t, line 2: FILE a is given twice (line 1 gave it first)"},
+      {"APP kav\nAPP pemblo", "t, line 2: APP is given twice"},
+      {"UP\nAPP kav", "t, line 2: APP sets a test up: it comes before the script's other commands"},
+      {"EXPECT SCREEN a.png FILE a \"x\"", "t, line 1: FILE sets a test up"},
   };
   for (const Case& c : cases) {
     try {
@@ -109,15 +131,32 @@ TEST(Script, AnUnknownWordSuggestsTheNearestKnownOne) {
   // The words offered (for suggestions and completion) are every word a script takes, and
   // each of them parses (with its argument).
   const auto words = sim::scriptWords();
-  for (const char* word : {"UP", "SELECT", "END", "KEY", "WAIT", "TYPE", "OK", "BACK", "REPAINT", "SHOT"})
+  for (const char* word : {"UP", "SELECT", "END", "KEY", "WAIT", "TYPE", "OK", "BACK", "REPAINT",
+                           "SHOT", "EXPECT", "APP", "FILE"})
     EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
   const std::map<std::string, std::string> arguments = {
-      {"KEY", " 1"}, {"WAIT", " 1"}, {"TYPE", " \"a\""}, {"SHOT", " a.png"}};
+      {"KEY", " 1"},         {"WAIT", " 1"},           {"TYPE", " \"a\""},
+      {"SHOT", " a.png"},    {"EXPECT", " SCREEN a.png"}, {"APP", " kav"},
+      {"FILE", " a \"b\""}};
   for (const std::string& word : words) {
     const auto argument = arguments.find(word);
     EXPECT_NO_THROW(sim::parseScript(word + (argument == arguments.end() ? "" : argument->second), "t"))
         << word;
   }
+}
+
+// What a saved session writes as a file's text reads back as the same bytes, every byte.
+TEST(Script, AFileTextReadsBackAsTheSameBytes) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += char(b);
+  const auto commands = sim::parseScript("FILE all \"" + sim::fileText(bytes) + "\"", "t");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].bytes, bytes);
+  EXPECT_EQ(sim::fileText("\xCC\xE0\xEC\xE0\r\n\x98"), "Мама\\r\\n\\x98");
+  // A TYPE text, the same way.
+  const std::string typed = "say \"hi\" \\ Щ";
+  EXPECT_EQ(sim::parseScript("TYPE " + sim::typeText(typed), "t")[0].text, typed);
+  EXPECT_EQ(sim::utf8(u"Щука \U0001F600"), "Щука \xF0\x9F\x98\x80");
 }
 
 TEST(Script, Utf16KeepsCyrillicAndRejectsMalformedText) {

@@ -2,8 +2,9 @@
 # The window under a real X server (Xvfb), driven by xdotool as a user would: the zoom held to
 # what the screen holds, the idle window asleep, F12's screenshot named in the title, the red
 # end key on End, the note and R's restart once the program ends, Q quitting, and a paste into
-# the character editor, the window's size and place. The screenshot folder does not exist yet:
-# F12 makes it.
+# the character editor, the window's size and place, P's pause, and sessions saved as scripts
+# (--save-script) that replay headless to the same screenshots and list. The screenshot folder
+# does not exist yet: F12 makes it.
 # usage: window_x11.sh PHONE WORKDIR
 set -euo pipefail
 phone=$1; work=$2
@@ -11,6 +12,16 @@ rm -rf "$work"; mkdir -p "$work"
 cd "$work"
 
 fail() { echo "window_x11: $*" >&2; cat "$work/err.txt" >&2 || true; exit 1; }
+# Q once the program has ended. The window may be gone before the key's release is sent; and
+# now and then a synthetic key press is lost on its way to SDL (only the release arrives): Q
+# again while the window stays.
+quit() {
+  for _ in 1 2 3; do
+    xdotool key --window "$win" q 2>/dev/null || return 0
+    sleep 1
+    xdotool getwindowname "$win" >/dev/null 2>&1 || return 0
+  done
+}
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.log &
 xvfb=$!
@@ -65,7 +76,7 @@ sleep 0.3
 kill -0 "$phonepid" || fail "Q quit while the program ran"
 xdotool key --window "$win" End
 sleep 0.3
-xdotool key --window "$win" q
+quit
 for _ in $(seq 50); do kill -0 "$phonepid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$phonepid" 2>/dev/null && fail "Q did not quit"
 wait "$phonepid" || fail "the command ended with status $?"
@@ -86,7 +97,7 @@ sleep 0.5
 grep -q "one two" paste/BlackList.txt || fail "the pasted text is not in the list: $(cat paste/BlackList.txt)"
 xdotool key --window "$win" End
 sleep 0.3
-xdotool key --window "$win" q
+quit
 wait "$phonepid" || fail "the command ended with status $?"
 phonepid=""
 # The window's size and place: a zoom keeps the window on the screen; a click on the keypad
@@ -126,7 +137,7 @@ xdotool windowmove "$win" 50 40
 sleep 0.3
 xdotool key --window "$win" F1 Up Return Left Return  # menu, Exit, Yes
 sleep 0.5
-xdotool key --window "$win" q
+quit
 wait "$phonepid" || fail "the command ended with status $?"
 "$phone" kav --dir kav >>out.txt 2>>kav-err.txt &
 phonepid=$!
@@ -137,4 +148,77 @@ read -r x y w h <<<"$(geometry)"
 kill "$phonepid"
 wait "$phonepid" || true
 phonepid=""
+
+# P stops the phone's clock (the title says so; the clock on the screen stands) while keys
+# still reach the program; the session, saved as a script, replays headless to the same
+# screenshots, the clock's included.
+"$phone" kav --dir kav --screenshot-dir kav-shots --save-script kav.txt >>out.txt 2>pause-err.txt &
+phonepid=$!
+win=$(xdotool search --sync --name '^phone - kav' | head -1)
+sleep 1.2
+xdotool key --window "$win" Right Up Up
+sleep 1.1
+xdotool key --window "$win" p
+sleep 0.3
+title | grep -q "paused (P resumes)" || fail "the title does not say paused: $(title)"
+xdotool key --window "$win" F12
+sleep 1.5
+xdotool key --window "$win" F12
+sleep 0.3
+xdotool key --window "$win" Down  # while paused
+sleep 0.3
+grep -c "KeyPress = 0x2d" pause-err.txt >/dev/null || fail "a key did not reach the program while paused"
+xdotool key --window "$win" p
+sleep 1.5
+title | grep -q "paused" && fail "P did not resume: $(title)"
+xdotool key --window "$win" F12
+sleep 0.3
+xdotool key --window "$win" F1 Up Return Left Return  # menu, Exit, Yes
+sleep 0.5
+quit
+wait "$phonepid" || fail "the command ended with status $?"
+phonepid=""
+shots=(kav-shots/*.png)
+[ ${#shots[@]} = 3 ] || fail "F12 wrote ${#shots[@]} screenshots, not 3"
+cmp -s "${shots[0]}" "${shots[1]}" || fail "the phone's clock moved while paused"
+cmp -s "${shots[1]}" "${shots[2]}" && fail "the phone's clock did not go on after the pause"
+grep -q "saved the session as a script: kav.txt" pause-err.txt || fail "no note of the saved script"
+mkdir kav-replay
+(cd kav-replay && "$phone" kav --headless --dir data --script ../kav.txt) 2>replay-err.txt ||
+  fail "the saved session did not replay: $(cat replay-err.txt)"
+for shot in "${shots[@]}"; do
+  cmp "$shot" "kav-replay/${shot#kav-shots/}" || fail "the replay's $shot differs: $(cat kav.txt)"
+done
+
+# The list editor saved with its list, the character editor typed into (a screenshot while it
+# is open), confirmed, and left: the replay in another folder gives the same screenshots and list.
+mkdir -p list && printf 'Mum\r\nDad' >list/BlackList.txt
+"$phone" pemblo --dir list --screenshot-dir list-shots --save-script list.txt >>out.txt 2>>err.txt &
+phonepid=$!
+win=$(xdotool search --sync --name '^phone - pemblo' | head -1)
+sleep 0.5
+xdotool key --window "$win" Down F1 Return  # Edit line on Dad
+sleep 0.3
+xdotool type --window "$win" " Smith"
+sleep 0.3
+xdotool key --window "$win" F12 Home Delete Return
+sleep 0.3
+xdotool key --window "$win" F1 Down Down Return  # Add line, then left
+sleep 0.3
+xdotool type --window "$win" "+380"
+xdotool key --window "$win" Escape Up F12 End
+sleep 0.5
+quit
+wait "$phonepid" || fail "the command ended with status $?"
+phonepid=""
+grep -q "^FILE BlackList.txt \"Mum\\\\r\\\\nDad\"$" list.txt || fail "the list is not in the saved script: $(cat list.txt)"
+mkdir list-replay
+(cd list-replay && "$phone" pemblo --headless --dir data --script ../list.txt) 2>replay-err.txt ||
+  fail "the saved session did not replay: $(cat replay-err.txt)"
+cmp list/BlackList.txt list-replay/data/BlackList.txt || fail "the replay's list differs: $(cat list.txt)"
+shots=(list-shots/*.png)
+[ ${#shots[@]} = 2 ] || fail "F12 wrote ${#shots[@]} screenshots, not 2"
+for shot in "${shots[@]}"; do
+  cmp "$shot" "list-replay/${shot#list-shots/}" || fail "the replay's $shot differs: $(cat list.txt)"
+done
 echo "window_x11: ok"
