@@ -31,3 +31,11 @@ else()
   message(STATUS "Phone images are not built here (they need libunicorn and arm-none-eabi-g++): "
                  "their tests do not run")
 endif()
+
+# Every image the `phone` command runs by name or path that this build can make: the host
+# images, and the phone images when the build has the emulator and the cross compiler.
+add_custom_target(program_images)
+add_dependencies(program_images kav_image pemblo_image)
+if(PHONE_IMAGE_TARGETS)
+  add_dependencies(program_images phone_elf_images)
+endif()

@@ -58,7 +58,10 @@ int runHeadless(Session& session, const RunOptions& options) {
         return kExitFailure;
       }
     }
-    if (ran < options.commands.size()) report(unrunCommands(options.commands, ran + 1));
+    // The program ended on command `ran`: the commands after it, if any, never ran.
+    if (ran < options.commands.size())
+      if (const std::string left = unrunCommands(options.commands, ran + 1); !left.empty())
+        report(left);
     if (options.screenshot && !writeScreenshot(*options.screenshot, session)) status = kExitFailure;
   } catch (const std::exception& e) {
     report(e.what());

@@ -8,7 +8,9 @@
 #include <functional>
 #include <iostream>
 
+#include "command_files.h"
 #include "input.h"
+#include "manual.h"
 #include "options.h"
 #include "platform.h"
 #include "recording.h"
@@ -22,7 +24,7 @@ using namespace phone::sim;
 
 namespace {
 
-constexpr const char* kVersion = "phone 1.0";
+constexpr const char* kVersion = "phone " PHONE_VERSION;
 
 // The help's text around the key lists, which come from the key table.
 constexpr const char* kScriptHelp = R"(
@@ -44,12 +46,15 @@ give the same screenshots for the same script.
 Window keys:
 )";
 constexpr const char* kWindowHelpMore = R"(The key legend beside the screen lists these keys (H shows or hides it; it shows the
-first time, then as you left it). F12 writes phone-DATE-TIME.png into --screenshot-dir (the
-current directory by default) and the title and standard error say where; F9 does the same
-for a recording, phone-DATE-TIME.gif. The window can be resized: it keeps a whole zoom. When
-the program ends, the window stays with a note: R starts it again with fresh state (as the
-phone would), Q or closing the window quits; a script (--keys, --script) that ends the program
-ends the run, as headless.
+first time, then as you left it); from zoom 2 a keypad below it presses the phone's keys with
+the mouse (held, the joystick repeats). F12 writes phone-DATE-TIME.png into --screenshot-dir
+(the current directory by default) and the title and standard error say where; F9 does the
+same for a recording, phone-DATE-TIME.gif. The window can be resized: it takes the largest
+whole zoom that fits, and stays on the screen. The next window opens where this one was, at
+its zoom (--scale overrides it). A phone image (.elf) or host image (.so) dropped on the
+window starts in place of the program. When the program ends, the window stays with a note:
+R starts it again with fresh state (as the phone would), Q or closing the window quits; a
+script (--keys, --script) that ends the program ends the run, as headless.
 While the character editor is open it has the keyboard: typed text (Cyrillic included) goes
 in at the cursor, up to the program's maximum (the count shows at the top right; + and -
 are text here, not zoom); Backspace and Delete delete before and after the cursor; Left,
@@ -129,12 +134,6 @@ std::string windowKeyHelp() {
       });
 }
 
-fs::path executableDir() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path() : self.parent_path();
-}
-
 fs::path defaultSettings() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
     return fs::path(xdg) / "phone-sim" / "window";
@@ -171,11 +170,34 @@ class TraceFile {
   std::ofstream out_;
 };
 
-// The image APP names: kav and pemblo are the images built beside this command; a path is
-// the file there ("x.so" is never a library of that name on the search path).
+std::vector<std::string> programNames() { return {std::begin(kPrograms), std::end(kPrograms)}; }
+
+bool knownProgram(const std::string& app) {
+  return std::find(std::begin(kPrograms), std::end(kPrograms), app) != std::end(kPrograms);
+}
+
+// The image APP names: a program the command knows is its image among the command's files; a
+// path is the file there ("x.so" is never a library of that name on the search path).
 fs::path imageOf(const std::string& app) {
-  if (app == "kav" || app == "pemblo") return executableDir() / "images" / (app + ".so");
+  if (knownProgram(app)) return programImage(app);
   return fs::absolute(app);
+}
+
+// Why APP names no image file, or "": a bare name that is not a file is taken for a program's
+// name.
+std::string imageProblem(const std::string& app, const fs::path& image) {
+  std::error_code error;
+  if (fs::is_regular_file(image, error)) return "";
+  if (fs::exists(image, error)) return "cannot load " + image.string() + ": not a file";
+  if (knownProgram(app) || app.find('/') != std::string::npos || fs::path(app).has_extension())
+    return "cannot load " + image.string() + ": no such file";
+  std::string known;
+  for (size_t i = 0; i < std::size(kPrograms); ++i)
+    known += std::string(i == 0 ? "" : i + 1 == std::size(kPrograms) ? " and " : ", ") +
+             std::string(kPrograms[i]);
+  const std::string nearest = nearestWord(app, programNames());
+  return "cannot load " + app + ": no such program or file (the programs are " + known +
+         (nearest.empty() ? "" : "; did you mean " + nearest + "?") + ")";
 }
 
 // The command line parsed: nothing when the run ends here (help, version, a usage error),
@@ -190,6 +212,15 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   CommandLine line;
   defineOptions(app, line, Front::Command);
   status = kExitOk;
+  // For the build, not listed: the manual page and the bash completion, from the same
+  // definitions as --help.
+  if (const std::string_view only = argc == 2 ? argv[1] : ""; only == "--man") {
+    std::cout << manPage(app, kVersion);
+    return std::nullopt;
+  } else if (only == "--bash-completion") {
+    std::cout << bashCompletion(app, programNames(), scriptWords());
+    return std::nullopt;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -205,6 +236,8 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   try {
     RunRequest request = checkRequest(app, line);
     request.options.image = imageOf(line.app);
+    if (const std::string problem = imageProblem(line.app, request.options.image); !problem.empty())
+      throw std::runtime_error(problem);
     request.options.settings = defaultSettings();
     return request;
   } catch (const UsageError& e) {
@@ -215,14 +248,9 @@ std::optional<RunRequest> parse(int argc, char** argv, int& status) {
   return std::nullopt;
 }
 
-// What can be known before the program starts: the image is a file, the data directory can
-// be used, a window can open. "" when all is well.
+// What can be known before the program starts: the data directory can be used, a window can
+// open. "" when all is well.
 std::string refusal(const RunRequest& request) {
-  std::error_code error;
-  const fs::path& image = request.options.image;
-  if (!fs::is_regular_file(image, error))
-    return "cannot load " + image.string() + ": " +
-           (fs::exists(image, error) ? "not a file" : "no such file");
   try {
     makeDataDir(request.dataDir);
   } catch (const std::runtime_error& e) {

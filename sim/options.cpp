@@ -42,6 +42,8 @@ void defineOptions(CLI::App& app, CommandLine& line, Front front) {
   app.add_flag("--headless", line.headless,
                command ? "No window: run the script, then exit"
                        : "Accepted: the runner is always headless");
+  app.add_flag("--quiet", line.quiet,
+               "Hide the programs' debug lines (the simulator's notes and errors stay)");
   app.add_option("--keys", line.keys, "A script given on the command line: \"WORD ...\"")
       ->type_name("\"WORD ...\"");
   app.add_option("--script", line.script,
@@ -75,7 +77,8 @@ void defineOptions(CLI::App& app, CommandLine& line, Front front) {
         ->type_name("DIR");
   app.add_option("--trace", line.trace,
                  "Write the platform calls to FILE as they happen, one a line: the platform "
-                 "time in ms, the call, its arguments (codes and handles in hex, texts quoted)")
+                 "time in seconds (three decimals), the call, its arguments (codes and handles "
+                 "in hex, texts quoted)")
       ->type_name("FILE");
   if (command)
     app.add_option("--record", line.record,
@@ -103,9 +106,11 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line) {
 
   request.setup.phone = {.language = line.lang == "ru" ? "#ru" : "en",
                          .timeOfDay = startTime,
-                         .clock = line.headless ? Clock::Mode::Virtual : Clock::Mode::Real};
+                         .clock = line.headless ? Clock::Mode::Virtual : Clock::Mode::Real,
+                         .quiet = line.quiet};
   RunOptions& options = request.options;
   options.scale = line.scale;
+  options.scaleGiven = given(app, "--scale");
   if (!line.screenshot.empty()) options.screenshot = line.screenshot;
   if (!line.record.empty()) options.record = line.record;
   if (!line.screenshotDir.empty()) options.screenshotDir = line.screenshotDir;

@@ -23,7 +23,7 @@ namespace phone::sim {
 struct CommandLine {
   std::string app, keys, script, screenshot, dir, lang = "en", clock, trace, record,
       screenshotDir;
-  bool headless = false;
+  bool headless = false, quiet = false;
   int scale = 3;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <span>
 
 #include "editor_view.h"
@@ -117,18 +118,83 @@ const Picture& Panel::legend(const Unifont& font) {
   return *legend_;
 }
 
-bool readLegendShown(const std::filesystem::path& settings) {
-  std::ifstream in(settings);
-  std::string word;
-  for (std::string key; in >> key >> word;)
-    if (key == "legend") return word != "off";
-  return true;
+namespace {
+
+// The keypad as the page lays it out: three columns of buttons, by script word.
+constexpr const char* kKeypadWords[4][3] = {
+    {"MENU", "LIGHT", "SOFT2"},
+    {nullptr, "UP", nullptr},
+    {"LEFT", "SELECT", "RIGHT"},
+    {nullptr, "DOWN", "END"},
+};
+constexpr const char16_t* kKeypadLabels[4][3] = {
+    {u"Menu", u"\u263C", u"\u25CF"},
+    {nullptr, u"\u25B2", nullptr},
+    {u"\u25C0", u"OK", u"\u25B6"},
+    {nullptr, u"\u25BC", u"\u2706"},
+};
+constexpr int kButtonW = 48, kButtonH = 24, kGapX = 8, kGapY = 6, kPadLeft = 8, kPadTop = 8;
+constexpr Rgb kButtonPaper{0x44, 0x44, 0x44}, kButtonPressed{0x66, 0x88, 0xAA},
+    kEndPaper{0x88, 0x33, 0x33}, kButtonEdge{0x55, 0x55, 0x55};
+
+}  // namespace
+
+const KeyRow* Panel::keypadKeyAt(int x, int y) {
+  const int column = (x - kPadLeft) / (kButtonW + kGapX), row = (y - kPadTop) / (kButtonH + kGapY);
+  if (x < kPadLeft || y < kPadTop || column > 2 || row > 3) return nullptr;
+  const int inX = (x - kPadLeft) % (kButtonW + kGapX), inY = (y - kPadTop) % (kButtonH + kGapY);
+  const char* word = kKeypadWords[row][column];
+  if (!word || inX >= kButtonW || inY >= kButtonH) return nullptr;
+  return phoneKeyOfWord(word);
 }
 
-void writeLegendShown(const std::filesystem::path& settings, bool shown) {
+const Picture& Panel::keypad(const Unifont& font, uint8_t pressed) {
+  if (keypadDrawn_ == pressed) return keypad_;
+  keypadDrawn_ = pressed;
+  keypad_.fill(kLegendPaper);
+  Painter p(keypad_, font);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 3; ++column) {
+      const char* word = kKeypadWords[row][column];
+      if (!word) continue;
+      const KeyRow* key = phoneKeyOfWord(word);
+      const int x = kPadLeft + column * (kButtonW + kGapX), y = kPadTop + row * (kButtonH + kGapY);
+      const Rgb paper = key->code == pressed ? kButtonPressed
+                        : std::string_view(word) == "END" ? kEndPaper
+                                                          : kButtonPaper;
+      p.fill(x, y, x + kButtonW - 1, y + kButtonH - 1, paper);
+      p.frame(x, y, x + kButtonW - 1, y + kButtonH - 1, kButtonEdge);
+      const auto label = drawnCharacters(kKeypadLabels[row][column], font);
+      int width = 0;
+      for (const DrawnCharacter& ch : label) width += ch.width;
+      p.text(label, x + (kButtonW - width) / 2, y + (kButtonH - Unifont::kHeight) / 2,
+             x + kButtonW, kTextInk);
+    }
+  return keypad_;
+}
+
+WindowSettings readWindowSettings(const std::filesystem::path& settings) {
+  WindowSettings choices;
+  std::ifstream in(settings);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key, word;
+    int a = 0, b = 0;
+    if (!(words >> key)) continue;
+    if (key == "legend" && words >> word) choices.legend = word != "off";
+    if (key == "zoom" && words >> a && a >= 1) choices.zoom = a;
+    if (key == "position" && words >> a >> b) choices.position = {a, b};
+  }
+  return choices;
+}
+
+void writeWindowSettings(const std::filesystem::path& settings, const WindowSettings& choices) {
   std::error_code ignored;
   std::filesystem::create_directories(settings.parent_path(), ignored);
-  std::ofstream(settings) << "legend " << (shown ? "on" : "off") << "\n";
+  std::ofstream out(settings);
+  out << "legend " << (choices.legend ? "on" : "off") << "\n";
+  if (choices.zoom) out << "zoom " << *choices.zoom << "\n";
+  if (choices.position) out << "position " << choices.position->first << " " << choices.position->second << "\n";
 }
 
 }  // namespace phone::sim

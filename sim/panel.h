@@ -64,6 +64,12 @@ class Panel {
   // command with its keyboard key.
   const Picture& legend(const Unifont& font);
 
+  // The keypad, a picture of the screen's size shown below the legend where the window has
+  // room: the phone's keys as buttons, `pressed` (a key code, 0 for none) drawn held down.
+  const Picture& keypad(const Unifont& font, uint8_t pressed = 0);
+  // The phone key whose button holds the keypad's point (x, y), or nullptr.
+  static const KeyRow* keypadKeyAt(int x, int y);
+
  private:
   bool legendShown_;
   bool ended_ = false;
@@ -71,12 +77,20 @@ class Panel {
   uint64_t noteUntil_ = 0;
   Picture dimmed_;
   std::optional<Picture> legend_;
+  Picture keypad_;
+  std::optional<uint8_t> keypadDrawn_;  // the pressed key keypad_ shows, none before the first
 };
 
-// Whether the key legend shows when the window opens: on the first time (no settings file),
-// then as the user left it.
-bool readLegendShown(const std::filesystem::path& settings);
-// Keeps the choice for the next window; a settings file that cannot be written is ignored.
-void writeLegendShown(const std::filesystem::path& settings, bool shown);
+// What the window remembers between runs: the legend shown or hidden, the zoom and where the
+// window was. The first time (no settings file): the legend shown, nothing else known.
+struct WindowSettings {
+  bool legend = true;
+  std::optional<int> zoom;
+  std::optional<std::pair<int, int>> position;  // the window's top left on the desktop
+};
+// Lines "legend on|off", "zoom N", "position X Y"; lines it does not know are passed over.
+WindowSettings readWindowSettings(const std::filesystem::path& settings);
+// Keeps the choices for the next window; a settings file that cannot be written is ignored.
+void writeWindowSettings(const std::filesystem::path& settings, const WindowSettings& choices);
 
 }  // namespace phone::sim

@@ -30,6 +30,7 @@ struct RunOptions {
   std::filesystem::path screenshotDir = ".";    // where F12 and F9 write
   std::filesystem::path settings;  // the window's remembered choices (the key legend)
   int scale = 3;
+  bool scaleGiven = false;  // --scale given: it wins over the zoom the window remembers
 };
 
 // Runs the session's loaded program headless: the script in virtual time, the screenshot at

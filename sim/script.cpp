@@ -90,6 +90,40 @@ class Lexer {
   int line_ = 1;
 };
 
+// The script's own words; the phone keys' words come from the key table.
+struct OwnWord {
+  const char* word;
+  Command::Kind kind;
+};
+constexpr OwnWord kOwnWords[] = {
+    {"KEY", Command::Kind::Key},   {"WAIT", Command::Kind::Wait},
+    {"TYPE", Command::Kind::Type}, {"OK", Command::Kind::Ok},
+    {"BACK", Command::Kind::Back}, {"REPAINT", Command::Kind::Repaint},
+    {"SHOT", Command::Kind::Shot},
+};
+
+const OwnWord* ownWord(std::string_view name) {
+  for (const OwnWord& own : kOwnWords)
+    if (name == own.word) return &own;
+  return nullptr;
+}
+
+// Edits (insert, delete, change, swap two neighbours) from `a` to `b`, any case.
+size_t distance(std::string_view a, std::string_view b) {
+  const std::string x = upper(a), y = upper(b);
+  std::vector<std::vector<size_t>> d(x.size() + 1, std::vector<size_t>(y.size() + 1));
+  for (size_t i = 0; i <= x.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= y.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= x.size(); ++i)
+    for (size_t j = 1; j <= y.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[x.size()][y.size()];
+}
+
 bool parseNumber(std::string_view text, uint32_t& value) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -101,6 +135,26 @@ bool parseNumber(std::string_view text, uint32_t& value) {
 }
 
 }  // namespace
+
+std::vector<std::string> scriptWords() {
+  std::vector<std::string> words;
+  for (const KeyRow& key : phoneKeys()) words.emplace_back(key.word);
+  for (const OwnWord& own : kOwnWords) words.emplace_back(own.word);
+  return words;
+}
+
+std::string nearestWord(std::string_view word, const std::vector<std::string>& known) {
+  // A slip of one key in a short word, of two in a longer one; more is another word.
+  const size_t most = word.size() <= 4 ? 1 : 2;
+  std::string nearest;
+  size_t best = most + 1;
+  for (const std::string& candidate : known)
+    if (const size_t d = distance(word, candidate); d < best) {
+      best = d;
+      nearest = candidate;
+    }
+  return nearest;
+}
 
 std::string printable(std::string_view text) {
   std::string out;
@@ -133,48 +187,57 @@ std::vector<Command> parseScript(std::string_view text, const std::string& sourc
     command.source = source;
     command.line = word.line;
     const std::string name = word.quoted ? std::string() : upper(word.text);
+    const OwnWord* own = ownWord(name);
     if (const KeyRow* key = word.quoted ? nullptr : phoneKeyOfWord(name)) {
       command.kind = Command::Kind::Key;
       command.value = key->code;
-    } else if (name == "KEY") {
-      const auto arg = lexer.argument(word, "a key code (KEY 0xNN)");
-      if (!parseNumber(arg.text, command.value) || command.value > 0xFF)
-        throw ScriptError(source, word.line,
-                          "KEY needs a key code from 0 to 0xFF, not \"" + arg.text + "\"");
-      command.kind = Command::Kind::Key;
-    } else if (name == "WAIT") {
-      const auto arg = lexer.argument(word, "a time in milliseconds (WAIT 1000)");
-      if (!parseNumber(arg.text, command.value))
-        throw ScriptError(source, word.line,
-                          "WAIT needs a time in milliseconds, not \"" + arg.text + "\"");
-      command.kind = Command::Kind::Wait;
-    } else if (name == "TYPE") {
-      const auto arg = lexer.argument(word, "a text in double quotes (TYPE \"TEXT\")");
-      if (!arg.quoted)
-        throw ScriptError(source, word.line,
-                          "TYPE needs its text in double quotes, not \"" + arg.text + "\"");
-      try {
-        utf16(arg.text);
-      } catch (const std::invalid_argument&) {
-        throw ScriptError(source, word.line, "the TYPE text is not valid UTF-8");
-      }
-      command.kind = Command::Kind::Type;
-      command.text = arg.text;
-    } else if (name == "SHOT") {
-      command.kind = Command::Kind::Shot;
-      command.text = lexer.argument(word, "a file name (SHOT FILE.png)").text;
-      if (!hasExtension(command.text, ".png"))
-        throw ScriptError(source, word.line,
-                          "SHOT writes a PNG: its name must end in .png, not \"" + command.text +
-                              "\"");
-    } else if (name == "OK") {
-      command.kind = Command::Kind::Ok;
-    } else if (name == "BACK") {
-      command.kind = Command::Kind::Back;
-    } else if (name == "REPAINT") {
-      command.kind = Command::Kind::Repaint;
+    } else if (!own) {
+      const std::string nearest = word.quoted ? "" : nearestWord(word.text, scriptWords());
+      throw ScriptError(source, word.line,
+                        "unknown word \"" + word.text + "\"" +
+                            (nearest.empty() ? "" : " (did you mean " + nearest + "?)"));
     } else {
-      throw ScriptError(source, word.line, "unknown word \"" + word.text + "\"");
+      command.kind = own->kind;
+      switch (own->kind) {
+        case Command::Kind::Key: {
+          const auto arg = lexer.argument(word, "a key code (KEY 0xNN)");
+          if (!parseNumber(arg.text, command.value) || command.value > 0xFF)
+            throw ScriptError(source, word.line,
+                              "KEY needs a key code from 0 to 0xFF, not \"" + arg.text + "\"");
+          break;
+        }
+        case Command::Kind::Wait: {
+          const auto arg = lexer.argument(word, "a time in milliseconds (WAIT 1000)");
+          if (!parseNumber(arg.text, command.value))
+            throw ScriptError(source, word.line,
+                              "WAIT needs a time in milliseconds, not \"" + arg.text + "\"");
+          break;
+        }
+        case Command::Kind::Type: {
+          const auto arg = lexer.argument(word, "a text in double quotes (TYPE \"TEXT\")");
+          if (!arg.quoted)
+            throw ScriptError(source, word.line,
+                              "TYPE needs its text in double quotes, not \"" + arg.text + "\"");
+          try {
+            utf16(arg.text);
+          } catch (const std::invalid_argument&) {
+            throw ScriptError(source, word.line, "the TYPE text is not valid UTF-8");
+          }
+          command.text = arg.text;
+          break;
+        }
+        case Command::Kind::Shot:
+          command.text = lexer.argument(word, "a file name (SHOT FILE.png)").text;
+          if (!hasExtension(command.text, ".png"))
+            throw ScriptError(source, word.line,
+                              "SHOT writes a PNG: its name must end in .png, not \"" +
+                                  command.text + "\"");
+          break;
+        case Command::Kind::Ok:
+        case Command::Kind::Back:
+        case Command::Kind::Repaint:
+          break;
+      }
     }
     commands.push_back(std::move(command));
   }

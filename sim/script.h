@@ -37,6 +37,14 @@ class ScriptError : public std::runtime_error {
 // Throws ScriptError.
 std::vector<Command> parseScript(std::string_view text, const std::string& source);
 
+// Every word a script knows: the phone keys' (from the key table), then its own (KEY, WAIT,
+// TYPE, OK, BACK, REPAINT, SHOT).
+std::vector<std::string> scriptWords();
+
+// The word of `known` nearest to `word` (any case) when it is near enough to be a slip of the
+// keyboard (one edit in a word of up to four letters, two in a longer one), else "".
+std::string nearestWord(std::string_view word, const std::vector<std::string>& known);
+
 // Runs commands against the session's program.
 class ScriptRunner {
  public:

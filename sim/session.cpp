@@ -41,22 +41,41 @@ Session::~Session() {
 }
 
 void Session::load(const std::filesystem::path& image, const std::filesystem::path& dir) {
+  dir_ = dir;
   load_ = [this, image, dir] { harness_->load(image, dir); };
   load_();
 }
 
 void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
+  dir_ = dir;
   load_ = [this, open, dir] { harness_->load(open(), dir); };
   load_();
 }
 
-void Session::restart() {
+// The phone switched off (every file of the run let go) and on again as set up.
+void Session::switchOn() {
   repeat_.stop();
   lastFrame_.reset();
-  harness_.reset();  // the phone switched off, every file of the run let go
+  harness_.reset();
   harness_.emplace(platform_, setup_.phone);
   traceTo(traceOut_);
+}
+
+void Session::restart() {
+  switchOn();
   if (load_) load_();
+}
+
+void Session::switchTo(const std::filesystem::path& image) {
+  const std::function<void()> previous = load_;
+  switchOn();
+  try {
+    load(image, dir_);
+  } catch (const std::exception&) {
+    load_ = previous;
+    restart();
+    throw;
+  }
 }
 
 bool Session::running() const { return harness_->running(); }

@@ -95,6 +95,10 @@ class Session {
   // Switches the phone on again as set up and loads the last image afresh (its program starts
   // with the state it has at load). Throws std::runtime_error with the cause.
   void restart();
+  // Switches the phone on again as set up and loads another image with its program file in
+  // the same folder (a file dropped on the window). Throws std::runtime_error with the cause;
+  // the program that ran before is then started again.
+  void switchTo(const std::filesystem::path& image);
   bool running() const;
   // The path the program gets for its own file: "<dir>/<image name>.elf".
   static std::filesystem::path programPath(const std::filesystem::path& image,
@@ -155,10 +159,13 @@ class Session {
   Image* image() const;
 
  private:
+  void switchOn();
+
   Platform& platform_;
   Setup setup_;
   std::optional<Harness> harness_;
   std::function<void()> load_;  // loads the image again, for restart()
+  std::filesystem::path dir_;    // the program file's folder
   std::ostream* traceOut_ = nullptr;
   ScreenView view_;
   KeyRepeat repeat_;

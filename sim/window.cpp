@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include <phone/keys.h>
+
 #include "display.h"
 #include "input.h"
 #include "panel.h"
@@ -136,7 +138,9 @@ class Window {
   Window(Session& session, const RunOptions& options)
       : session_(session),
         options_(options),
-        panel_(options.settings.empty() || readLegendShown(options.settings)) {}
+        settings_(options.settings.empty() ? WindowSettings{} : readWindowSettings(options.settings)),
+        panel_(settings_.legend),
+        imageName_(options.image.stem().string()) {}
 
   int run() {
     if (!sdl_.ok)
@@ -145,14 +149,18 @@ class Window {
     // SDL falls back to a hidden driver by itself; only a user who asked for one gets it.
     if (hiddenDriver(driver) && !driverAsked()) return fail(kNoDisplay);
 
-    scale_ = options_.scale;
+    // A zoom given on the command line wins over the one remembered.
+    scale_ = options_.scaleGiven || !settings_.zoom ? options_.scale : *settings_.zoom;
     if (const int most = maxScale(); scale_ > most) {
       report("zoom " + std::to_string(scale_) + " does not fit the screen; zoom " +
              std::to_string(most));
       scale_ = most;
     }
-    window_.reset(SDL_CreateWindow("phone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width(scale_), H * scale_, SDL_WINDOW_RESIZABLE));
+    const auto [x, y] = settings_.position && onADisplay(*settings_.position)
+                            ? *settings_.position
+                            : std::pair<int, int>(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    window_.reset(
+        SDL_CreateWindow("phone", x, y, width(scale_), H * scale_, SDL_WINDOW_RESIZABLE));
     if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
     // Without a screen (the hidden drivers) the software renderer does, and keeps the GL stack
     // out of the run.
@@ -163,9 +171,12 @@ class Window {
                                      SDL_TEXTUREACCESS_STREAMING, W, H));
     legendTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
                                            SDL_TEXTUREACCESS_STREAMING, W, H));
-    if (!texture_ || !legendTexture_)
+    keypadTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
+                                           SDL_TEXTUREACCESS_STREAMING, W, H));
+    if (!texture_ || !legendTexture_ || !keypadTexture_)
       return fail(std::string("cannot draw in the window: ") + SDL_GetError());
     upload(legendTexture_.get(), panel_.legend(session_.font()));
+    upload(keypadTexture_.get(), panel_.keypad(session_.font()));
     resize();
     SDL_StartTextInput();
     if (options_.record) startRecording(*options_.record);
@@ -210,6 +221,7 @@ class Window {
     }
 
     present(true);
+    remember();
     if (status == kExitOk && options_.screenshot &&
         !writeScreenshot(*options_.screenshot, session_))
       status = kExitFailure;
@@ -249,9 +261,18 @@ class Window {
       return;
     }
     if (event.type == SDL_WINDOWEVENT) {
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitToSize(event.window.data2);
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        fitToSize(event.window.data1, event.window.data2);
       return;
     }
+    if (event.type == SDL_DROPFILE) {
+      const std::string file = event.drop.file ? event.drop.file : "";
+      SDL_free(event.drop.file);
+      return openDropped(file);
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+      return keypadDown(event.button.x, event.button.y);
+    if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) return keypadUp();
     if (event.type == SDL_KEYUP) {
       if (const KeyRow* key = keys_.find(KeyRow::Kind::Phone, event.key.keysym.sym, 0))
         session_.keyUp(key->code);
@@ -268,7 +289,7 @@ class Window {
       case WindowAction::Screenshot: return screenshot();
       case WindowAction::Record: return recording_ ? stopRecording() : startRecording({});
       case WindowAction::Legend:
-        if (!options_.settings.empty()) writeLegendShown(options_.settings, panel_.legendShown());
+        remember();
         return resize();
       case WindowAction::Restart: return restart();
       case WindowAction::Quit: quit_ = true; return;
@@ -338,6 +359,92 @@ class Window {
     note("started again");
   }
 
+  // A file dropped on the window: a program image starts in place of the one before.
+  void openDropped(const std::string& file) {
+    const std::filesystem::path path(file);
+    if (!hasExtension(path, ".elf") && !hasExtension(path, ".so"))
+      return note("not a program image (.elf or .so): " + path.filename().string());
+    keypadUp();
+    clockBase_ += session_.now();
+    try {
+      session_.switchTo(path);
+    } catch (const std::exception& e) {
+      report("cannot load " + file + ": " + e.what());
+      panel_.setEnded(!session_.running());
+      return note("cannot load " + path.filename().string());
+    }
+    imageName_ = path.stem().string();
+    panel_.setEnded(false);
+    session_.tick(SDL_GetTicks64());
+    note("started " + path.filename().string());
+  }
+
+  // The keypad below the legend, where the window has room for it: where it is in the window,
+  // at the legend's zoom.
+  std::optional<SDL_Rect> keypadPlace() const {
+    if (!panel_.legendShown()) return std::nullopt;
+    const int ls = legendScale(scale_);
+    if (H * ls * 2 > H * scale_) return std::nullopt;
+    return SDL_Rect{W * scale_, H * ls, W * ls, H * ls};
+  }
+
+  // A click on a key of the keypad presses it as the keyboard would (held, it repeats); while
+  // the character editor is open, OK and the right soft key confirm and the red key goes back.
+  void keypadDown(int x, int y) {
+    const auto place = keypadPlace();
+    if (!place || x < place->x || y < place->y) return;
+    const int ls = legendScale(scale_);
+    const KeyRow* key = Panel::keypadKeyAt((x - place->x) / ls, (y - place->y) / ls);
+    if (!key || !session_.running()) return;
+    pressed_ = key->code;
+    if (session_.editorOpen()) {
+      if (key->code == KEY_SOFT_RIGHT || key->code == KEY_SELECT) session_.confirm();
+      else if (key->code == KEY_END) session_.leave();
+      return restartBlink();
+    }
+    if (const auto code = panel_.press(*key)) session_.keyDown(*code, SDL_GetTicks64());
+  }
+  void keypadUp() {
+    if (pressed_) session_.keyUp(pressed_);
+    pressed_ = 0;
+  }
+
+  // What the next window remembers: the legend, the zoom and where the window is.
+  void remember() {
+    if (options_.settings.empty() || !window_) return;
+    settings_.legend = panel_.legendShown();
+    settings_.zoom = scale_;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    settings_.position = {x, y};
+    writeWindowSettings(options_.settings, settings_);
+  }
+
+  // Whether a window's top left at `at` lies on one of the displays.
+  static bool onADisplay(std::pair<int, int> at) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && at.first >= bounds.x &&
+          at.second >= bounds.y && at.first < bounds.x + bounds.w && at.second < bounds.y + bounds.h)
+        return true;
+    }
+    return false;
+  }
+
+  // Moves the window back onto its display's usable area when a zoom made it stick out.
+  void keepOnScreen() {
+    SDL_Rect usable;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right);
+    const int nx = std::max(std::min(x, usable.x + usable.w - w - right), usable.x + left);
+    const int ny = std::max(std::min(y, usable.y + usable.h - h - bottom), usable.y + top);
+    if (nx != x || ny != y) SDL_SetWindowPosition(window_.get(), nx, ny);
+  }
+
   // The largest zoom whose window fits the usable screen.
   int maxScale() const {
     SDL_Rect usable;
@@ -356,21 +463,28 @@ class Window {
   }
 
   void zoom(int scale) {
+    const int before = scale_;
     scale_ = std::clamp(scale, 1, maxScale());
     resize();
+    if (scale_ != before) remember();
   }
 
-  // The user resized the window: the nearest whole zoom for its height, and the window set to
-  // exactly that.
-  void fitToSize(int height) {
-    const int scale = std::clamp((height + H / 2) / H, 1, maxScale());
-    if (scale != scale_ || height != H * scale) zoom(scale);
+  // The user resized the window: the largest whole zoom whose window fits in the size given,
+  // on both sides, and the window set to exactly that.
+  void fitToSize(int width, int height) {
+    int scale = 1;
+    while (scale < maxScale() && this->width(scale + 1) <= width && H * (scale + 1) <= height)
+      ++scale;
+    if (scale != scale_ || width != this->width(scale) || height != H * scale) zoom(scale);
   }
 
   void resize() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_.get(), &w, &h);
-    if (w != width(scale_) || h != H * scale_) SDL_SetWindowSize(window_.get(), width(scale_), H * scale_);
+    if (w != width(scale_) || h != H * scale_) {
+      SDL_SetWindowSize(window_.get(), width(scale_), H * scale_);
+      keepOnScreen();
+    }
     updateTitle();
     present(true);
   }
@@ -381,9 +495,8 @@ class Window {
   }
 
   void updateTitle() {
-    std::string title = "phone - " + options_.image.stem().string() + " (x" +
-                        std::to_string(scale_) + ")";
-    if (recording_) title += " - recording (F9 stops)";
+    std::string title = "phone - " + imageName_ + " (x" + std::to_string(scale_) + ")";
+    if (recording_) title += " - recording " + recording_->path().string() + " (F9 stops)";
     if (const std::string text = panel_.currentNote(SDL_GetTicks64()); !text.empty())
       title += " - " + text;
     if (title != title_) SDL_SetWindowTitle(window_.get(), title.c_str());
@@ -405,7 +518,7 @@ class Window {
       return note("the recording failed");
     }
     report("recording " + recording_->path().string());
-    note("recording " + recording_->path().string());
+    updateTitle();  // the title says where, while it records
     recordFrame();
   }
 
@@ -458,7 +571,7 @@ class Window {
     recordFrame();
     const Picture& shown =
         panel_.shown(session_.screen(cursorShown()), session_.backlight(), session_.font());
-    if (!force && lastShown_ && *lastShown_ == shown) return;
+    if (!force && pressed_ == keypadShows_ && lastShown_ && *lastShown_ == shown) return;
     lastShown_ = shown;
     upload(texture_.get(), shown);
     SDL_RenderClear(renderer_.get());
@@ -469,6 +582,13 @@ class Window {
       const SDL_Rect legend{W * scale_, 0, W * ls, H * ls};
       SDL_RenderCopy(renderer_.get(), legendTexture_.get(), nullptr, &legend);
     }
+    if (const auto place = keypadPlace()) {
+      if (pressed_ != keypadShows_) {
+        upload(keypadTexture_.get(), panel_.keypad(session_.font(), pressed_));
+        keypadShows_ = pressed_;
+      }
+      SDL_RenderCopy(renderer_.get(), keypadTexture_.get(), nullptr, &*place);
+    }
     SDL_RenderPresent(renderer_.get());
   }
 
@@ -478,8 +598,12 @@ class Window {
   SdlKeys keys_;
   SdlPtr<SDL_Window> window_;
   SdlPtr<SDL_Renderer> renderer_;
-  SdlPtr<SDL_Texture> texture_, legendTexture_;
+  SdlPtr<SDL_Texture> texture_, legendTexture_, keypadTexture_;
+  WindowSettings settings_;
   Panel panel_;
+  std::string imageName_;  // the program's name in the title
+  uint8_t pressed_ = 0;      // the keypad's key held down by the mouse, 0 for none
+  uint8_t keypadShows_ = 0;  // the key the keypad's picture shows held
   int scale_ = 3;
   bool quit_ = false;
   size_t next_ = 0;  // the next script command

@@ -1,11 +1,12 @@
-// The command's side of the window: it opens the window module (phone_window.so beside the
-// command) the first time a window is asked for, so that a headless run never loads SDL and
-// the many libraries SDL brings.
+// The command's side of the window: it opens the window module (phone_window.so among the
+// command's files) the first time a window is asked for, so that a headless run never loads SDL
+// and the many libraries SDL brings.
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <string>
 
+#include "command_files.h"
 #include "session.h"
 #include "run.h"
 
@@ -26,10 +27,7 @@ struct Module {
 const Module& windowModule() {
   static const Module module = [] {
     Module m;
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path file =
-        (error ? std::filesystem::current_path() : self.parent_path()) / "phone_window.so";
+    const std::filesystem::path file = commandFiles() / "phone_window.so";
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle) {
       m.run = reinterpret_cast<RunWindow*>(dlsym(handle, "phoneRunWindow"));

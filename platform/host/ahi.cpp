@@ -14,8 +14,6 @@ namespace {
 
 bool ropReadsSource(uint32_t rop) { return ((rop >> 2 ^ rop) & 0x33) != 0; }
 
-const raster::Box kScreen{0, 0, Ahi::kWidth, Ahi::kHeight};
-
 raster::Box box(const AHIRECT_T& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 
 // The two surfaces as 5-6-5 pixels, with the same operations, so that each drawing routine is
@@ -121,28 +119,11 @@ void Ahi::reset() {
   drawn_ = false;
 }
 
-// The context's ink is not the one drawn with last: the one before it, or worked out anew in
-// its place.
-void Ahi::prepare(const Context& c) {
-  stale_ = false;
-  current_ = current_ == &inks_[0] ? &inks_[1] : &inks_[0];
-  Ink& ink = *current_;
-  if (fits(ink, c)) return;
-  ink.key = InkKey{colours(c), clipChanges_};
-  ink.rop = raster::Rop(c.rop, c.brush);
-  ink.area = c.clipDst ? kScreen.cut(*c.clipDst) : kScreen;
-  ink.brushPlain = ink.rop.ignoresDest(c.brush);
-  ink.brushValue = ink.rop(c.brush, 0);
-  ink.textPlain = ink.rop.ignoresDest(c.foreground);
-  ink.textValue = ink.rop(c.foreground, 0);
-}
-
 uint32_t Ahi::deviceContext(uint32_t device) {
   if (device != 0) return 0;
   if (!context_) {
     context_ = Context{};
-    stale_ = true;
-    ++clipChanges_;  // no ink of an earlier context is this one's
+    quick_.inks.clipChanged();  // no ink of an earlier context is this one's
   }
   return kFirstContext;
 }
@@ -175,7 +156,8 @@ bool Ahi::linesAnyCase(uint32_t ctx, std::span<const AHIPOINT_T> points) {
     if (points.size() == 1) raster::lineRuns(points[0].x, points[0].y, points[0].x, points[0].y, area, run);
     for (size_t i = 1; i < points.size(); ++i) {
       if (c->dst == kDrawingSurface && ink.brushPlain &&
-          paintStraight(area, points[i - 1], points[i], ink.brushValue))
+          QuickDrawing::paintStraight(drawingPixels(), area, points[i - 1], points[i],
+                                      ink.brushValue))
         continue;
       long x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
       // Far-away ends are first brought near the screen, so a wild segment costs little.
@@ -252,7 +234,7 @@ bool Ahi::bitBlt(uint32_t ctx, const AHIRECT_T& to, AHIPOINT_T from) {
   }
 
   // Only pixels whose source lies inside the source clip are drawn.
-  const raster::Box srcArea = c->clipSrc ? kScreen.cut(*c->clipSrc) : kScreen;
+  const raster::Box srcArea = c->clipSrc ? kScreenBox.cut(*c->clipSrc) : kScreenBox;
   area = area.cut({srcArea.x1 - dx, srcArea.y1 - dy, srcArea.x2 - dx, srcArea.y2 - dy});
   if (area.empty()) return true;
 
@@ -338,20 +320,6 @@ template <class Target>
 
 }  // namespace
 
-void Ahi::learn(InkPixels& ink, uint64_t bits, int width) {
-  ink.bits = bits;
-  ink.width = uint8_t(width);
-  ink.stores = 0;
-  for (uint64_t rest = bits; rest; rest &= rest - 1) {
-    const int cell = 63 - std::countr_zero(rest);  // bit 63 is the top left cell
-    ink.at[ink.stores++] = uint16_t(cell / width * kWidth + cell % width);
-  }
-  while (ink.stores % 4) {  // painting the last pixel again changes nothing
-    ink.at[ink.stores] = ink.at[ink.stores - 1];
-    ++ink.stores;
-  }
-}
-
 bool Ahi::charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> chars) {
   const Context* c = find(ctx);
   if (!c) return false;
@@ -371,8 +339,8 @@ bool Ahi::charsAnyCase(uint32_t ctx, AHIPOINT_T at, std::span<const AHICHAR_T> c
   DrawingTarget t(drawing_.data());
   long cellX = at.x;
   for (const AHICHAR_T& ch : chars) {
-    if (smallGlyph(ch, cellX, at.y, ink.area)) [[likely]]
-      paintSmallGlyph(ch, cellX, at.y, ink.area.y2, ink.textValue);
+    if (QuickDrawing::smallGlyph(ch, cellX, at.y, ink.area)) [[likely]]
+      quick_.paintSmallGlyph(drawingPixels(), ch, cellX, at.y, ink.area.y2, ink.textValue);
     else
       paintGlyph(t, ch, cellX, at.y, glyphInk);
     cellX += ch.step;

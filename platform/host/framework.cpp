@@ -66,14 +66,15 @@ struct Framework::State {
 };
 
 Framework::Framework(ImageSlot& slot, Memory& memory, Files& files, Editor& editor, Clock& clock,
-                     DebugLog& log)
+                     DebugLog& log, PhoneCallLookup phoneCalls)
     : s_(std::make_unique<State>()),
       slot_(slot),
       memory_(memory),
       files_(files),
       editor_(editor),
       clock_(clock),
-      log_(log) {}
+      log_(log),
+      phoneCalls_(phoneCalls) {}
 
 Framework::~Framework() { reset(); }
 
@@ -101,7 +102,7 @@ auto Framework::topLevel(CallName what, F&& f) {
 Layout Framework::layout() { return Layout(*slot_.image()); }
 
 // Zeroed storage for the platform's own records in the image's memory.
-Address Framework::place(uint32_t size) {
+Address Framework::allocateRecord(uint32_t size) {
   const Address at = slot_.allocate(size);
   if (!at) throw std::runtime_error("the image has no room for the platform's records");
   auto bytes = slot_.bytes(at, size);
@@ -109,28 +110,24 @@ Address Framework::place(uint32_t size) {
   return at;
 }
 
+// The image already loaded is closed before the next opens: if the next cannot be opened, none
+// is left loaded.
 void Framework::load(const std::filesystem::path& image, const std::string& programPath) {
-  if (slot_.image()) {
-    if (running()) destroy();
-    unloadNow();
-  }
-  load(openImage(image), programPath);
+  closeImage();
+  load(openImage(image, phoneCalls_), programPath);
 }
 
 void Framework::load(std::unique_ptr<Image> image, const std::string& programPath) {
-  if (slot_.image()) {
-    if (running()) destroy();
-    unloadNow();
-  }
+  closeImage();
   if (!image->entry())
     throw std::runtime_error("image " + image->path().string() + " has no routine Lib");
   slot_.load(std::move(image));
   Image& loaded = *slot_.image();
-  s_->programPath = place(uint32_t(programPath.size() + 1));
+  s_->programPath = allocateRecord(uint32_t(programPath.size() + 1));
   std::memcpy(slot_.bytes(s_->programPath, programPath.size()).data(), programPath.data(),
               programPath.size());
-  s_->eventStack = place(kEventStackSize);
-  s_->event = place(layout().eventSize());
+  s_->eventStack = allocateRecord(kEventStackSize);
+  s_->event = allocateRecord(layout().eventSize());
   topLevel({"Lib"}, [&] {
     return loaded.callEntry(loaded.entry(), s_->programPath, 0, kLoaderEventCode);
   });
@@ -142,6 +139,12 @@ void Framework::load(std::unique_ptr<Image> image, const std::string& programPat
   drain();
   queueEvent(event(EV_REPAINT));
   drain();
+}
+
+void Framework::closeImage() {
+  if (!slot_.image()) return;
+  if (running()) destroy();
+  unloadNow();
 }
 
 void Framework::reset() {
@@ -344,7 +347,7 @@ Address Framework::initAppData(Address dispatcher, uint32_t size, REG_ID_T id) {
     return 0;
   }
   if (!s_->record) {
-    s_->record = place(Layout::kRecordSize);
+    s_->record = allocateRecord(Layout::kRecordSize);
     layout().write32(s_->record + Layout::kRecordUiContext, kUiContext);
   }
   s_->dispatcher = dispatcher;
@@ -444,7 +447,7 @@ void Framework::answer(std::u16string_view text) {
     request = s_->added.end() - 1;
   }
   if (s_->answer) slot_.release(s_->answer);
-  s_->answer = place(uint32_t(2 * (text.size() + 1)));
+  s_->answer = allocateRecord(uint32_t(2 * (text.size() + 1)));
   layout().writeText16(s_->answer, text);
   *request = Event{EV_DATA, 0, s_->answer};
 }

@@ -15,6 +15,7 @@
 #include "fail_switch.h"
 #include "image/image.h"
 #include "image/layout.h"
+#include "image/phone_call.h"
 
 namespace phone {
 
@@ -55,8 +56,9 @@ class Framework {
   // The value of the record's UI-context field.
   static constexpr uint32_t kUiContext = 0x55490001;
 
+  // A phone image opened by its file answers its platform calls through `phoneCalls`.
   Framework(ImageSlot& slot, Memory& memory, Files& files, Editor& editor, Clock& clock,
-            DebugLog& log);
+            DebugLog& log, PhoneCallLookup phoneCalls);
   ~Framework();
   Framework(const Framework&) = delete;
   Framework& operator=(const Framework&) = delete;
@@ -149,15 +151,18 @@ class Framework {
   Editor& editor_;
   Clock& clock_;
   DebugLog& log_;
+  PhoneCallLookup phoneCalls_;
   FailSwitch routingFault_;
 
   template <class F>
   auto topLevel(CallName what, F&& f);
   Layout layout();
-  Address place(uint32_t size);
+  Address allocateRecord(uint32_t size);
   void drain();
   void queueEvent(const Event& event);
   void deliver(const Event& event);
+  // Closes the image loaded, if any: its exit routine runs if it is still running.
+  void closeImage();
   void unloadNow();
   std::optional<StateEntry> findState(uint32_t state);
   std::optional<uint32_t> callStateRoutine(uint32_t state, uint32_t kind, bool enter);

@@ -19,6 +19,7 @@ Harness::Harness(Platform& platform, const Setup& setup) : platform_(platform) {
   platform_.reset();
   // Echo and durability outlive a reset: every run sets them.
   platform_.log().setEcho(setup.echo);
+  platform_.log().setQuiet(setup.quiet);
   platform_.files().setDurable(setup.durable);
   platform_.trace().enable(setup.trace);
   platform_.language().set(setup.language);
@@ -38,10 +39,12 @@ std::filesystem::path Harness::programPath(const std::filesystem::path& image,
 }
 
 void Harness::load(const std::filesystem::path& image, const std::filesystem::path& dir) {
+  platform_.log().setProgram(image.stem().string());
   framework().load(image, programPath(image, dir).string());
 }
 
 void Harness::load(std::unique_ptr<Image> image, const std::filesystem::path& dir) {
+  platform_.log().setProgram(image->path().stem().string());
   const std::string path = programPath(image->path(), dir).string();
   framework().load(std::move(image), path);
 }

@@ -30,6 +30,7 @@ class Harness {
     Clock::Mode clock = Clock::Mode::Virtual;
     bool trace = false;   // record every platform call
     bool echo = true;     // debug lines go to standard error as well
+    bool quiet = false;   // the program's own debug prints stay off standard error
     bool durable = true;  // false: file replaces stay atomic but are not flushed to the disk
   };
 

@@ -15,6 +15,7 @@
 #include "resources.h"
 #include "trace.h"
 #include "calls/calls.h"
+#include "calls/phone_calls.h"
 
 namespace phone {
 
@@ -44,7 +45,9 @@ Platform::Platform()
       memory_(std::make_unique<Memory>(*slot_)),
       // The user's answer in the character editor goes to the program as an event.
       editor_(std::make_unique<Editor>([this](uint32_t code) { framework_->sendEvent(code); })),
-      framework_(std::make_unique<Framework>(*slot_, *memory_, *files_, *editor_, *clock_, *log_)) {
+      // A phone image's platform calls reach the C entry points through the bridge.
+      framework_(std::make_unique<Framework>(*slot_, *memory_, *files_, *editor_, *clock_, *log_,
+                                             &calls::phoneCall)) {
 }
 
 // The image goes first, while everything it may still hold is alive.

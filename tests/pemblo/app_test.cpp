@@ -117,6 +117,43 @@ TEST(App, DeletingTheOnlyRecordIsRefusedWithTheErrorBox) {
   EXPECT_EQ(p.list(), "+1 only");
 }
 
+// "Add line" on a full list shows the error box and never opens the editor; a list that fills
+// up while the editor is open shows it when the text is confirmed. Either way the file stays.
+TEST(App, AddingToAFullListIsRefusedWithTheErrorBox) {
+  struct Case {
+    std::string name;
+    int records, recordsWhileEditing;  // 0: no change while editing
+    bool editorOpens, added;
+  } cases[] = {
+      {"one record short of full", 254, 0, true, true},
+      {"full", 255, 0, false, false},
+      {"beyond the count", 300, 0, false, false},
+      {"filled up while the editor was open", 254, 255, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pemblo p(join(numbered(c.records)));
+    p.choose(kAddLine);
+    ASSERT_EQ(p.editorOpen(), c.editorOpens);
+    std::string expected = join(numbered(c.records));
+    if (c.editorOpens) {
+      if (c.recordsWhileEditing) {
+        expected = join(numbered(c.recordsWhileEditing));
+        p.setList(expected);
+      }
+      p.type(u"X");
+      p.ok();
+      if (c.added) expected += "\r\nX";
+    }
+    EXPECT_EQ(p.list(), expected);
+    EXPECT_EQ(p.state(), 2u);
+    EXPECT_EQ(p.var<UINT8>("Error"), c.added ? 0 : 2);
+    p.press(KEY_SELECT);  // closes the box, as it closes every box
+    EXPECT_EQ((Flags{0, 0, 0, 0}), flags(p));
+    EXPECT_EQ(p.list(), expected);
+  }
+}
+
 TEST(App, DeletingRecordThreeOfThree) {
   Pemblo p(join({"A", "B", "D"}));
   p.press({KEY_DOWN, KEY_DOWN});

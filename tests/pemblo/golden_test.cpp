@@ -46,6 +46,7 @@ struct Screen {
 
 TEST(Golden, Screens) {
   const auto en = join(englishList()), ru = join(russianList());
+  const auto full = join(numbered(255, "+7495000"));  // as many records as the list takes
   const Screen screens[] = {
       {"pemblo_default_en", "en", std::nullopt, {}},
       {"pemblo_default_ru", "#ru", std::nullopt, {}},
@@ -61,6 +62,8 @@ TEST(Golden, Screens) {
       {"pemblo_about_ru", "#ru", ru, {KEY_SOFT_LEFT, KEY_UP, KEY_UP, KEY_SELECT}},
       {"pemblo_error_en", "en", std::nullopt, {KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT}},
       {"pemblo_error_ru", "#ru", "\xC8\xE2\xE0\xED", {KEY_SOFT_LEFT, KEY_DOWN, KEY_SELECT}},
+      {"pemblo_full_en", "en", full, {KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_SELECT}},
+      {"pemblo_full_ru", "#ru", full, {KEY_SOFT_LEFT, KEY_DOWN, KEY_DOWN, KEY_SELECT}},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.name);

@@ -36,8 +36,11 @@ struct Model {
     normalise();
     if (selected > len()) selected = len();
   }
+  // A full list refuses "Add line" with the error box, before the editor opens: the new record
+  // would be out of reach.
+  bool full() const { return records.size() >= 255; }
   void add(const std::string& text) {
-    if (records.size() >= 255) return;  // the new record would be out of reach
+    if (full()) return;
     records.push_back(text);
     selected = len();
   }
@@ -104,6 +107,15 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
     for (uint32_t i = 0; i < n; ++i) initial.push_back(r.record());
     Pemblo p(join(initial));
     Model m = Model::from(initial);
+    // "Add line": false when the error box said the list is full (and was closed).
+    auto openAdd = [&] {
+      p.choose(kAddLine);
+      if (!m.full()) return true;
+      EXPECT_FALSE(p.editorOpen());
+      EXPECT_EQ(p.var<UINT8>("Error"), 2);
+      p.press(KEY_SELECT);
+      return false;
+    };
     for (int step = 0; step < 60; ++step) {
       std::string what;
       switch (r.below(12)) {
@@ -118,7 +130,10 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
         case 5: {
           auto [u, b] = r.typed();
           what = "add " + b;
-          p.addLine(u);
+          if (openAdd()) {
+            p.type(u);
+            p.ok();
+          }
           m.add(b);
           break;
         }
@@ -138,13 +153,16 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
           break;
         case 8:
           what = "add unchanged";
-          p.choose(kAddLine);
-          p.ok();
+          if (openAdd()) p.ok();
           m.add(m.editorText());
           break;
         case 9:
           what = "back";
-          p.choose(r.chance(50) ? kEditLine : kAddLine);
+          if (r.chance(50)) {
+            p.choose(kEditLine);
+          } else if (!openAdd()) {
+            break;
+          }
           p.type(u"dropped");
           p.back();
           break;

@@ -323,7 +323,8 @@ TEST(Store, AChangeToARecordTheFileNoLongerHoldsIsRefused) {
 TEST(Store, ARefusedAppendSaysWhy) {
   Pemblo p(join(numbered(255)));
   const size_t lines = p.debugLines().size();
-  p.addLine(u"X");
+  setBuf(p, "X");
+  p.call("add");
   EXPECT_EQ(p.list(), join(numbered(255)));
   EXPECT_THAT(p.debugSince(lines), testing::Contains(testing::HasSubstr("too many records")));
 }

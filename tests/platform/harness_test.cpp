@@ -34,6 +34,27 @@ TEST(Harness, EachRunSetsTheEchoAfreshAndKeepsItsOwn) {
   }
 }
 
+// On standard error the program's lines carry its name; quiet keeps them off it, while the
+// platform's own notes stay. What is kept for the tests is the same either way.
+TEST(DebugLog, TheProgramsLinesAreMarkedAndQuietKeepsOnlyThePlatformsNotes) {
+  struct Case {
+    bool quiet;
+    const char* echoed;
+  };
+  for (const Case& c : {Case{false, "kav: one\nkav: two, three\nplatform: refused\n"},
+                        Case{true, "platform: refused\n"}}) {
+    DebugLog log;
+    log.setProgram("kav");
+    log.setQuiet(c.quiet);
+    ::testing::internal::CaptureStderr();
+    log.print("one\ntwo");
+    log.print(", three\n");
+    log.platform("refused");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.echoed);
+    EXPECT_THAT(log.lines(), ::testing::ElementsAre("one", "two", ", three", "platform: refused"));
+  }
+}
+
 TEST(Harness, EndClosesTheProgramAndReportsTheBlocksItHeld) {
   ScratchDir dir;
   Harness harness(phone::platform(), {.echo = false});

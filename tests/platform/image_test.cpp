@@ -90,7 +90,10 @@ class BigEndianImage final : public Image {
   size_t next_ = 0;
 };
 
-// The firmware's subsystems that the framework needs, and nothing else.
+// The firmware's subsystems that the framework needs, and nothing else: it opens no phone
+// image by its file, so it has no platform calls for one.
+const PhoneCall* noPhoneCalls(std::string_view) { return nullptr; }
+
 struct Firmware {
   ImageSlot slot;
   DebugLog log;
@@ -99,7 +102,7 @@ struct Firmware {
   Memory memory{slot};
   Framework* fw = nullptr;
   Editor editor{[this](uint32_t code) { fw->sendEvent(code); }};
-  Framework framework{slot, memory, files, editor, clock, log};
+  Framework framework{slot, memory, files, editor, clock, log, noPhoneCalls};
   Firmware() {
     fw = &framework;
     log.setEcho(false);

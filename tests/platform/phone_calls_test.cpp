@@ -1,6 +1,9 @@
 // The bridge: every platform call whose arguments or results are in the image's byte order,
 // made by a phone image (tests/platform/elf/bridge.s forwards via_NAME to NAME) with data laid
 // out big-endian in its memory. Each case fails if the bridge read or wrote host order.
+#include <functional>
+#include <optional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "calls/phone_calls.h"
 #include "canvas.h"
 #include "editor.h"
+#include "framework.h"
 #include "image/layout.h"
 #include "image/phone_image.h"
 #include "clock.h"
@@ -211,6 +215,92 @@ TEST_F(Bridge, ABadAddressFromTheProgramIsAFaultNotACrash) {
     EXPECT_THAT(e.what(), HasSubstr("bridge.elf: a platform call was handed memory the image does not have"));
     EXPECT_THAT(e.what(), HasSubstr("0x7FFFFFF0"));
   }
+}
+
+// Each kind of argument that reads the image's memory, at address 0, at an address the image
+// does not have, and running past the end of its memory: 0 is handed to the call as null (or
+// refused where the call takes no null), the others are refused naming the first field that
+// runs out, as reading field by field names it.
+TEST_F(Bridge, EachKindOfArgumentRefusesMemoryTheImageDoesNotHave) {
+  const uint32_t ctx = DAL_GetDeviceContext(0);
+  const uint32_t end = PhoneImage::kImageBase + uint32_t(image->bytesFrom(PhoneImage::kImageBase).size());
+  constexpr uint32_t kBad = 0x7FFFFFF0;
+  auto refusal = [](uint32_t size, uint32_t at) {
+    char text[48];
+    std::snprintf(text, sizeof text, "(%u bytes at 0x%08X)", size, at);
+    return std::string(text);
+  };
+  const struct {
+    const char* kind;
+    const char* call;
+    std::function<void(uint32_t at)> make;  // the call with the kind's address `at`
+    std::optional<std::string> atZero;      // what the trace shows, or the refusal
+    uint32_t badSize;                       // refused at kBad: that many bytes
+    std::vector<uint8_t> tail;              // laid out to end where the image's memory ends
+    uint32_t pastEndSize;                   // refused: that many bytes at end + pastEndFrom
+    int pastEndFrom;
+  } cases[] = {
+      {"32-bit out", "AhiDispSurfGet", [&](uint32_t at) { call("AhiDispSurfGet", {ctx, at}); },
+       "AhiDispSurfGet(" + hex(ctx) + ", NULL)", 4, {1, 2}, 4, -2},
+      {"32-bit in", "UIS_CreateColorCanvas", [&](uint32_t at) { call("UIS_CreateColorCanvas", {at, 0, 0}); },
+       "UIS_CreateColorCanvas(NULL, NULL, 0, 0, 0x0, 0x0)", 4, {0x55, 0x49}, 4, -2},
+      {"point list", "AhiDrawLines", [&](uint32_t at) { call("AhiDrawLines", {ctx, at, 2, 0}); },
+       "AhiDrawLines(" + hex(ctx) + ", 0, 0x0)", 4, std::vector<uint8_t>(12, 1), 4, 0},
+      {"rectangle list", "AhiDrawSpans", [&](uint32_t at) { call("AhiDrawSpans", {ctx, at, 2, 0}); },
+       "AhiDrawSpans(" + hex(ctx) + ", 0, 0x0)", 4, std::vector<uint8_t>(20, 1), 4, 0},
+      {"one rectangle", "AhiDrawClipDstSet", [&](uint32_t at) { call("AhiDrawClipDstSet", {ctx, at}); },
+       "AhiDrawClipDstSet(" + hex(ctx) + ", NULL)", 4, std::vector<uint8_t>(8, 1), 4, 0},
+      {"one point", "AhiDrawBitBlt", [&](uint32_t at) { call("AhiDrawBitBlt", {ctx, words({0, 0, 1, 1}), at}); },
+       "AhiDrawBitBlt(" + hex(ctx) + ", NULL)", 4, std::vector<uint8_t>(4, 1), 4, 0},
+      // Six words: the last two are on the stack, the 8 bytes below the end (a descriptor
+      // whose bits are at 0), so the third descriptor is the first outside.
+      {"character descriptors", "AhiDrawChar", [&](uint32_t at) { call("AhiDrawChar", {ctx, 1, 2, at, 3, 0}); },
+       "AhiDrawChar(" + hex(ctx) + ", 1, 2, 0, 0x0)", 1, {5, 0, 5, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 0},
+      {"drawing buffer", "UIS_CreateColorCanvas",
+       [&](uint32_t at) { call("UIS_CreateColorCanvas", {words({Framework::kUiContext}), at, 0}); },
+       std::nullopt, 4, {0, 0, 0, 0, 0, 176}, 2, 0},
+      // 65 codes are read (the platform refuses more than 64 before it reads them); five
+      // words: the last is on the stack, 8 bytes below the end.
+      {"code list", "APP_Register", [&](uint32_t at) { call("APP_Register", {at, 100, 0, 1, 0}); },
+       std::nullopt, 4, std::vector<uint8_t>(4 * 64, 1), 4, 0},
+      {"byte text", "strlen", [&](uint32_t at) { call("strlen", {at}); }, refusal(1, 0), 1, {'a', 'b', 'c'}, 1, 0},
+      // Seven words: the last three are on the stack, 16 to 4 bytes below the end.
+      {"byte text of at most 13", "APP_Start", [&](uint32_t at) { call("APP_Start", {0, 0, 0, 0, 0, at, 0}); },
+       std::nullopt, 1, {'a', 'b'}, 1, 0},
+      // The second unit straddles the end.
+      {"16-bit text", "DL_FsSGetFileSize", [&](uint32_t at) { call("DL_FsSGetFileSize", {at, 0}); },
+       "DL_FsSGetFileSize(NULL, 0, 0)", 2, {0, 'a', 0}, 2, -1},
+      {"16-bit text written back", "u_ltou", [&](uint32_t at) { call("u_ltou", {1234, at}); },
+       "u_ltou(1234, NULL)", 2 * 5, std::vector<uint8_t>(4, 1), 2 * 5, -4},
+      {"bytes in place", "DRM_GetCurrentLanguage", [&](uint32_t at) { call("DRM_GetCurrentLanguage", {at}); },
+       "DRM_GetCurrentLanguage(NULL)", LANG_CODE_SIZE, std::vector<uint8_t>(4, 1), LANG_CODE_SIZE, -4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // The trace of the call, or what the fault says was refused.
+    const auto outcome = [&](uint32_t at) -> std::string {
+      s.platform().trace().clear();
+      try {
+        c.make(at);
+      } catch (const ImageFault& e) {
+        const std::string what = e.what();
+        EXPECT_THAT(what, HasSubstr("a platform call was handed memory the image does not have"));
+        return what.substr(what.find('('), what.find(')') - what.find('(') + 1);
+      }
+      const auto lines = trace({c.call});
+      return lines.empty() ? "no trace" : lines.back();
+    };
+    if (c.atZero) EXPECT_EQ(outcome(0), *c.atZero) << "address 0";
+    EXPECT_EQ(outcome(kBad), refusal(c.badSize, kBad)) << "an address the image does not have";
+    const uint32_t at = end - uint32_t(c.tail.size());
+    std::copy(c.tail.begin(), c.tail.end(), image->bytes(at, c.tail.size()).begin());
+    EXPECT_EQ(outcome(at), refusal(c.pastEndSize, end + c.pastEndFrom)) << "running past the end";
+  }
+  // No more than 65 codes are read, whatever the count.
+  const uint32_t codes = end - 4 * 65;
+  std::fill_n(image->bytes(codes, 4).begin(), 4, uint8_t(1));
+  call("APP_Register", {codes, 1000, 0, 1, 0});
+  EXPECT_THAT(trace({"APP_Register"}), ElementsAre("APP_Register(0x1010101, 1000, NULL, 1, NULL)"));
 }
 
 }  // namespace

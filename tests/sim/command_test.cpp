@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,24 @@ TEST_F(CommandTest, WrongOptionsAreUsageErrors) {
     EXPECT_EQ(r.status, 2);
     expectOneLine(r, args.size() > 1 ? args[1] : "APP");
   }
+}
+
+TEST_F(CommandTest, TheProgramsDebugLinesAreMarkedAndQuietHidesThemButNotTheNotes) {
+  if (!fs::exists(image("kav"))) GTEST_SKIP() << "kav is not built";
+  // TYPE without an editor open makes a note of the simulator's own.
+  const std::vector<std::string> run = {"kav", "--headless", "--dir", (dir / "data").string(),
+                                        "--keys", "RIGHT TYPE \"x\""};
+  const Result loud = phone(run);
+  EXPECT_EQ(loud.status, 0) << loud.err;
+  EXPECT_EQ(loud.err.rfind("kav: TARVIK - KeyPress = 0x2f\n", 0), 0u) << loud.err;
+  EXPECT_NE(loud.err.find("\nphone: --keys, line 1: TYPE"), std::string::npos) << loud.err;
+
+  std::vector<std::string> quietRun = run;
+  quietRun.push_back("--quiet");
+  const Result quiet = phone(quietRun);
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("TARVIK"), std::string::npos) << quiet.err;
+  expectOneLine(quiet, "--keys, line 1: TYPE: the character editor is not open");
 }
 
 TEST_F(CommandTest, AnImageThatCannotBeLoadedFails) {
@@ -310,9 +330,109 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
         "\n  Enter / keypad Enter  the joystick's select\n",
         "\n  End                   the red end key\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  // The trace's time is as the trace writes it.
+  EXPECT_NE(r.out.find("the platform time in seconds (three decimals)"), std::string::npos);
   const Result v = phone({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "phone 1.0\n");
+}
+
+// The manual page is made from what --help shows: every option, every list (script words,
+// keys, exit statuses, examples) and its prose, as a page that groff reads without a warning.
+TEST_F(CommandTest, TheManualPageSaysWhatHelpSays) {
+  const Result help = phone({"--help"}), man = phone({"--man"});
+  ASSERT_EQ(man.status, 0) << man.err;
+  EXPECT_TRUE(man.out.starts_with(".TH PHONE 1 \"\" \"phone 1.0\"")) << man.out;
+  for (const char* text :
+       {".SH NAME\nphone \\- the phone simulator\n", ".SH OPTIONS\n.TP\n\\fIAPP\\fR\n",
+        "\\fB\\-\\-keys\\fR \\fI\"WORD ...\"\\fR\n", "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n",
+        ".SH \"SCRIPT COMMANDS\"\n", "\\fBUP DOWN LEFT RIGHT\\fR\nthe joystick (0x2C",
+        "\\fBTYPE \"TEXT\"\\fR\nreplace the whole text", "(UTF\\-8; \\e\" and \\e\\e inside",
+        ".SH \"WINDOW KEYS\"\n", "\\fBEnter / keypad Enter\\fR\n", "\\fBF9\\fR\nstart / stop",
+        "F1 does nothing", ".SH \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nthe run ended",
+        ".SH \"EXAMPLES\"\n.PP\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen"})
+    EXPECT_NE(man.out.find(text), std::string::npos) << text;
+  // Every option --help lists, as the page writes it (a hyphen is "\\-" there).
+  const std::regex option("--[a-z-]+");
+  for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
+       it != std::sregex_iterator(); ++it)
+    EXPECT_NE(man.out.find("\\fB" + std::regex_replace(it->str(), std::regex("-"), "\\-") + "\\fR"),
+              std::string::npos)
+        << it->str();
+  if (std::system("command -v groff >/dev/null") != 0) GTEST_SKIP() << "no groff to read the page";
+  std::ofstream(dir / "phone.1") << man.out;
+  const std::string check = "groff -man -ww -z " + (dir / "phone.1").string() + " 2>" +
+                            (dir / "groff.txt").string();
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  EXPECT_EQ(slurp(dir / "groff.txt"), "");
+}
+
+// The bash completion, sourced into bash and asked as bash asks it: the words so far, the
+// last one being completed.
+TEST_F(CommandTest, TheBashCompletionOffersOptionsValuesScriptWordsAndPrograms) {
+  const Result completion = phone({"--bash-completion"});
+  ASSERT_EQ(completion.status, 0) << completion.err;
+  std::ofstream(dir / "phone.bash") << completion.out;
+  fs::create_directories(dir / "files" / "sub");
+  for (const char* file : {"a.png", "b.gif", "k.so", "p.elf", "notes.txt"}) std::ofstream(dir / "files" / file);
+  struct Case {
+    std::string words, offered;  // the last word is being completed; offered: "|" after each
+  } cases[] = {
+      {"phone --he", "--help|--headless|"},
+      {"phone --l", "--lang|"},
+      {"phone k", "kav|k.so|"},
+      {"phone ''", "kav|pemblo|sub|k.so|p.elf|"},
+      {"phone --headless pe", "pemblo|"},
+      {"phone kav --lang ''", "en|ru|"},
+      {"phone kav --keys SE", "SELECT|"},
+      {"phone kav --keys so", "SOFT2|"},
+      {"phone kav --keys re", "REPAINT|"},
+      {"phone kav --keys '\"UP sel'", "\"UP SELECT|"},
+      {"phone kav --screenshot ''", "sub|a.png|"},
+      {"phone kav --record ''", "sub|b.gif|"},
+      {"phone kav --dir ''", "sub|"},
+      {"phone kav --clock ''", ""},
+      {"phone kav ''", ""},  // APP given: no second one
+  };
+  std::ofstream driver(dir / "driver.sh");
+  driver << "source " << (dir / "phone.bash").string() << "\ncd " << (dir / "files").string() << "\n"
+         << "ask() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _phone;\n"
+         << "  ((${#COMPREPLY[@]})) && printf '%s|' \"${COMPREPLY[@]}\"; echo; }\n";
+  for (const Case& c : cases) driver << "ask " << c.words << "\n";
+  driver << "complete -p phone\n";
+  driver.close();
+  const std::string run = "bash " + (dir / "driver.sh").string() + " >" + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << slurp(dir / "out.txt");
+  std::istringstream out(slurp(dir / "out.txt"));
+  std::string line;
+  for (const Case& c : cases) {
+    std::getline(out, line);
+    EXPECT_EQ(line, c.offered) << c.words;
+  }
+  std::getline(out, line);
+  EXPECT_EQ(line, "complete -F _phone phone");
+}
+
+// A name that is neither a program the command knows nor a file: the programs it knows, and
+// the nearest of them.
+TEST_F(CommandTest, AnUnknownProgramNamesTheProgramsItKnows) {
+  const struct {
+    std::string app, says;
+  } cases[] = {
+      {"kva", "phone: cannot load kva: no such program or file (the programs are kav and pemblo; "
+              "did you mean kav?)\n"},
+      {"PEMBO", "phone: cannot load PEMBO: no such program or file (the programs are kav and "
+                "pemblo; did you mean pemblo?)\n"},
+      {"calc", "phone: cannot load calc: no such program or file (the programs are kav and "
+               "pemblo)\n"},
+      {"kva.so", "phone: cannot load " + (dir / "kva.so").string() + ": no such file\n"},
+      {"./kva", "phone: cannot load " + (dir / "./kva").string() + ": no such file\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = phone({c.app, "--headless"}, "", dir);
+    EXPECT_EQ(r.status, 1) << c.app;
+    EXPECT_EQ(r.err, c.says);
+  }
 }
 
 TEST_F(CommandTest, WhatWouldGoUnnoticedIsRefusedBeforeTheRun) {
@@ -351,6 +471,13 @@ TEST_F(CommandTest, EachNoteOfARunIsOneLine) {
                        (dir / "bom.txt").string() + ", line 3 were not run\n"),
             std::string::npos)
       << r.err;
+
+  // A program that ends on the last command leaves nothing unrun: no note.
+  r = phone({image("fixture"), "--headless", "--dir", (dir / "data").string(), "--keys",
+             "KEY 0x0B KEY 0x09"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("destroy"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("phone: \n"), std::string::npos) << r.err;
 
   r = phone({image("fixture"), "--headless", "--keys", "UP \"a\x01" "b\""});
   EXPECT_EQ(r.status, 2);

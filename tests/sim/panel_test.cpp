@@ -5,6 +5,7 @@
 #include <phone/keys.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -264,15 +265,52 @@ TEST(Panel, TheLegendToggleAndNotes) {
   EXPECT_EQ(panel.noteExpiry(), 1000 + Panel::kNoteMs);
 }
 
-TEST(Panel, TheLegendShowsTheFirstTimeThenAsTheUserLeftIt) {
-  const fs::path dir = fs::path(PHONE_TEST_OUTPUT_DIR) / "sim" / "legend-settings";
+TEST(Panel, TheWindowRemembersLegendZoomAndPlaceAndPassesOverWhatItDoesNotKnow) {
+  const fs::path dir = fs::path(PHONE_TEST_OUTPUT_DIR) / "sim" / "window-settings";
   fs::remove_all(dir);
   const fs::path settings = dir / "phone-sim" / "window";
-  EXPECT_TRUE(sim::readLegendShown(settings));
-  sim::writeLegendShown(settings, false);
-  EXPECT_FALSE(sim::readLegendShown(settings));
-  sim::writeLegendShown(settings, true);
-  EXPECT_TRUE(sim::readLegendShown(settings));
+  const sim::WindowSettings first = sim::readWindowSettings(settings);  // no file yet
+  EXPECT_TRUE(first.legend);
+  EXPECT_EQ(first.zoom, std::nullopt);
+  EXPECT_EQ(first.position, std::nullopt);
+  sim::writeWindowSettings(settings, {.legend = false, .zoom = 2, .position = {{-40, 120}}});
+  const sim::WindowSettings again = sim::readWindowSettings(settings);
+  EXPECT_FALSE(again.legend);
+  EXPECT_EQ(again.zoom, 2);
+  EXPECT_EQ(again.position, (std::pair<int, int>{-40, 120}));
+  // An older file (the legend only), and lines that are damaged or unknown.
+  std::ofstream(settings) << "legend off\nzoom 0\nzoom big\nposition 5\ncolour red\n";
+  const sim::WindowSettings old = sim::readWindowSettings(settings);
+  EXPECT_FALSE(old.legend);
+  EXPECT_EQ(old.zoom, std::nullopt);
+  EXPECT_EQ(old.position, std::nullopt);
+}
+
+TEST(Panel, TheKeypadsButtonsPressThePhonesKeys) {
+  // The centre of each button, as the page lays them out.
+  struct Button {
+    int x, y;
+    uint8_t code;
+  };
+  for (const Button& b : {Button{32, 20, KEY_SOFT_LEFT}, Button{88, 20, KEY_LIGHT},
+                          Button{144, 20, KEY_SOFT_RIGHT}, Button{88, 50, KEY_UP},
+                          Button{32, 80, KEY_LEFT}, Button{88, 80, KEY_SELECT},
+                          Button{144, 80, KEY_RIGHT}, Button{88, 110, KEY_DOWN},
+                          Button{144, 110, KEY_END}}) {
+    const KeyRow* key = Panel::keypadKeyAt(b.x, b.y);
+    ASSERT_NE(key, nullptr) << b.x << "," << b.y;
+    EXPECT_EQ(key->code, b.code) << b.x << "," << b.y;
+  }
+  // Between buttons, the empty places and outside: nothing.
+  for (const auto& [x, y] : {std::pair{60, 20}, {32, 50}, {32, 110}, {2, 2}, {170, 200}})
+    EXPECT_EQ(Panel::keypadKeyAt(x, y), nullptr) << x << "," << y;
+  const sim::Unifont font;
+  if (!font.loaded()) GTEST_SKIP() << "no Unifont";
+  Panel panel;
+  const Picture up = panel.keypad(font);
+  const Picture held = panel.keypad(font, KEY_UP);
+  EXPECT_NE(up.pixel(80, 40), held.pixel(80, 40));  // the held button shows pressed
+  EXPECT_EQ(up.pixel(32, 80), held.pixel(32, 80));
 }
 
 }  // namespace

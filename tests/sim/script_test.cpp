@@ -1,10 +1,14 @@
 // The script language of the `phone` command, and running it against a loaded program.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include <phone/keys.h>
 
+#include "image/image.h"
 #include "log.h"
 #include "script.h"
 #include "session.h"
@@ -83,6 +87,37 @@ TEST(Script, MistakesNameTheWordAndTheLine) {
   }
 }
 
+TEST(Script, AnUnknownWordSuggestsTheNearestKnownOne) {
+  struct Case { const char* word; const char* suggested; };  // "": no suggestion
+  const Case cases[] = {
+      {"SELCT", "SELECT"}, {"rihgt", "RIGHT"}, {"Mneu", "MENU"},   {"WIAT", "WAIT"},
+      {"REPAIT", "REPAINT"}, {"SOFT", "SOFT2"}, {"SHOOT", "SHOT"}, {"upp", "UP"},
+      {"FROB", ""},        {"JUMP", ""},      {"ENTER", ""},     {"SELECTION", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = "t, line 1: unknown word \"" + std::string(c.word) + "\"" +
+                                 (*c.suggested ? " (did you mean " + std::string(c.suggested) + "?)" : "");
+    try {
+      sim::parseScript(c.word, "t");
+      ADD_FAILURE() << "accepted: " << c.word;
+    } catch (const sim::ScriptError& e) {
+      EXPECT_EQ(e.what(), expected);
+    }
+  }
+  // The words offered (for suggestions and completion) are every word a script takes, and
+  // each of them parses (with its argument).
+  const auto words = sim::scriptWords();
+  for (const char* word : {"UP", "SELECT", "END", "KEY", "WAIT", "TYPE", "OK", "BACK", "REPAINT", "SHOT"})
+    EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
+  const std::map<std::string, std::string> arguments = {
+      {"KEY", " 1"}, {"WAIT", " 1"}, {"TYPE", " \"a\""}, {"SHOT", " a.png"}};
+  for (const std::string& word : words) {
+    const auto argument = arguments.find(word);
+    EXPECT_NO_THROW(sim::parseScript(word + (argument == arguments.end() ? "" : argument->second), "t"))
+        << word;
+  }
+}
+
 TEST(Script, Utf16KeepsCyrillicAndRejectsMalformedText) {
   EXPECT_EQ(sim::utf16("Abc"), u"Abc");
   EXPECT_EQ(sim::utf16("Привет"), u"Привет");
@@ -131,6 +166,30 @@ TEST_F(RunnerTest, AProgramThatExitsEndsTheRun) {
   Session session;
   EXPECT_FALSE(run(session, "KEY 0x09 KEY 0x0B"));
   EXPECT_FALSE(session.session().running());
+}
+
+}  // namespace
+}  // namespace phone::testing
+
+namespace phone::testing {
+namespace {
+
+// A file dropped on the window: another image starts with the same program folder; one that
+// cannot be loaded leaves the program before running again, started afresh.
+TEST(Session, SwitchingToAnotherImageKeepsTheFolderAndAFailureRestartsTheOneBefore) {
+  ScratchDir dir("session-test");
+  sim::Session session(phone::platform(), {.phone = {.echo = false}});
+  session.load(imageFile("fixture"), dir.path());
+  session.switchTo(imageFile("pemblo"));
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(session.image()->path().stem(), "pemblo");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "BlackList.txt"));  // made beside it
+  const std::filesystem::path broken = dir.path() / "broken.so";
+  std::ofstream(broken) << "not an image";
+  EXPECT_THROW(session.switchTo(broken), std::runtime_error);
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(session.image()->path().stem(), "pemblo");
+  session.end();
 }
 
 }  // namespace

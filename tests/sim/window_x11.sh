@@ -2,7 +2,8 @@
 # The window under a real X server (Xvfb), driven by xdotool as a user would: the zoom held to
 # what the screen holds, the idle window asleep, F12's screenshot named in the title, the red
 # end key on End, the note and R's restart once the program ends, Q quitting, and a paste into
-# the character editor. The screenshot folder does not exist yet: F12 makes it.
+# the character editor, the window's size and place. The screenshot folder does not exist yet:
+# F12 makes it.
 # usage: window_x11.sh PHONE WORKDIR
 set -euo pipefail
 phone=$1; work=$2
@@ -87,5 +88,53 @@ xdotool key --window "$win" End
 sleep 0.3
 xdotool key --window "$win" q
 wait "$phonepid" || fail "the command ended with status $?"
+phonepid=""
+# The window's size and place: a zoom keeps the window on the screen; a click on the keypad
+# presses the phone's key; a resize takes the largest zoom that fits both sides; the title
+# names the recording once and lets a note go; the next window opens where this one was, at
+# its zoom.
+geometry() { xdotool getwindowgeometry "$win" | awk '/Position/ {split($2, p, ","); x = p[1]; y = p[2]} /Geometry/ {split($2, g, "x"); print x, y, g[1], g[2]}'; }
+"$phone" kav --dir kav >>out.txt 2>kav-err.txt &
+phonepid=$!
+win=$(xdotool search --sync --name '^phone - kav' | head -1)
+sleep 0.5
+xdotool key --window "$win" minus
+sleep 0.3
+xdotool windowmove "$win" 300 300
+sleep 0.3
+xdotool key --window "$win" plus  # x3: 660 rows high, from row 300 of 768
+sleep 0.5
+read -r x y w h <<<"$(geometry)"
+[ "$w" = 704 ] && [ "$h" = 660 ] || fail "zoom 3 is ${w}x$h, not 704x660"
+[ $((y + h)) -le 768 ] && [ $((x + w)) -le 1024 ] || fail "the zoomed window left the screen: $x,$y ${w}x$h"
+xdotool mousemove --window "$win" $((528 + 144)) $((220 + 80)) click 1  # the keypad's right key
+sleep 0.3
+grep -q "kav: TARVIK - KeyPress = 0x2f" kav-err.txt || fail "a click on the keypad pressed no key: $(cat kav-err.txt)"
+xdotool windowsize "$win" 500 500
+sleep 0.5
+read -r x y w h <<<"$(geometry)"
+[ "${w}x$h" = 352x220 ] || fail "a resize to 500x500 gave ${w}x$h, not the zoom that fits (352x220)"
+xdotool key --window "$win" F9
+sleep 0.3
+[ "$(title | grep -o recording | wc -l)" = 1 ] || fail "the title does not name the recording once: $(title)"
+xdotool key --window "$win" F9
+sleep 0.3
+title | grep -q "recorded" || fail "the title does not say the recording ended: $(title)"
+sleep 5.2
+title | grep -q "recorded" && fail "the note stays in the title: $(title)"
+xdotool windowmove "$win" 50 40
+sleep 0.3
+xdotool key --window "$win" F1 Up Return Left Return  # menu, Exit, Yes
+sleep 0.5
+xdotool key --window "$win" q
+wait "$phonepid" || fail "the command ended with status $?"
+"$phone" kav --dir kav >>out.txt 2>>kav-err.txt &
+phonepid=$!
+win=$(xdotool search --sync --name '^phone - kav' | head -1)
+sleep 0.5
+read -r x y w h <<<"$(geometry)"
+[ "$x $y ${w}x$h" = "50 40 352x220" ] || fail "the next window is at $x $y ${w}x$h, not where the last was (50 40 352x220)"
+kill "$phonepid"
+wait "$phonepid" || true
 phonepid=""
 echo "window_x11: ok"

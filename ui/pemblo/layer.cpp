@@ -120,6 +120,29 @@ constexpr BoxLayout kError[2] = {
     {kErrorTitleRu, 0, kErrorLinesRu, 4, kAcceptRu, 2, 111, nullptr, 0},
 };
 
+// The same box when a record is added to a full list.
+constexpr auto kFull1Ru = CP1251("Список заполнен!");
+constexpr auto kFull2Ru = CP1251("В нем 255 записей, больше");
+constexpr auto kFull3Ru = CP1251("не поместится.");
+constexpr auto kFull4Ru = CP1251("Удалите одну, чтобы добавить.");
+
+constexpr TextLine kFullLinesRu[] = {
+    {kWhite, 1, 2, 12, kFull1Ru},
+    {kWhite, 0, 2, 24, kFull2Ru},
+    {kWhite, 0, 2, 36, kFull3Ru},
+    {kYellow, 1, 2, 60, kFull4Ru},
+};
+constexpr TextLine kFullLinesEn[] = {
+    {kWhite, 1, 2, 12, "The list is full!"},
+    {kWhite, 0, 2, 24, "It holds 255 records, the"},
+    {kWhite, 0, 2, 36, "most it can."},
+    {kYellow, 1, 2, 60, "Delete one to add another."},
+};
+constexpr BoxLayout kFull[2] = {
+    {kError[0].title, 0, kFullLinesEn, 4, kError[0].button, 2, 111, nullptr, 0},
+    {kError[1].title, 0, kFullLinesRu, 4, kError[1].button, 2, 111, nullptr, 0},
+};
+
 const WCHAR kSlash[] = {'/', 0};
 const WCHAR kDash[] = {' ', '-', ' ', 0};
 const WCHAR kPercent[] = {'%', 0};
@@ -173,3 +196,4 @@ extern "C" void downsoftline(const char* left, const char* right, const char* me
 }
 
 extern "C" void writeError(INT16 mx, INT16 my) { drawBox(mx, my, kError[russian()]); }
+extern "C" void writeFullError(INT16 mx, INT16 my) { drawBox(mx, my, kFull[russian()]); }

@@ -28,6 +28,8 @@ extern UINT8 LGID[LANG_CODE_SIZE];            // language code; '#' first = Russ
 void downsoftline(const char* left, const char* right, const char* menu, UINT8 open, UINT16 sel);
 // The error box (deleting the only record), with its body at (mx, my).
 void writeError(INT16 mx, INT16 my);
+// The same error box for adding a record to a full list.
+void writeFullError(INT16 mx, INT16 my);
 
 }  // extern "C"
 

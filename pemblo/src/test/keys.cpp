@@ -14,15 +14,21 @@ void menu_line(UINT8 open) {
 
 void carry_out(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
   switch (setmenu) {
-    case ITEM_EDIT:
     case ITEM_ADD:
+      // A full list is said before the editor opens, not after the user typed for nothing.
+      if (list_full()) {
+        Error = ERROR_LIST_FULL;
+        break;
+      }
+      [[fallthrough]];
+    case ITEM_EDIT:
       // setmenu stays: it tells the line editor which item opened it.
       APP_UtilUISDialogDelete(&app->dialog);
       APP_UtilChangeState(STATE_EDIT, ev_st, app);
       break;
     case ITEM_DELETE:
       if (len <= 1)
-        Error = 1;  // the only record can be replaced, never deleted
+        Error = ERROR_ONLY_RECORD;  // the only record can be replaced, never deleted
       else
         del();
       break;

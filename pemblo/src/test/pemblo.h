@@ -28,6 +28,10 @@
 // The most records the 8-bit count and selection can reach.
 #define MAX_RECORDS 255
 
+// What the error box (Error) says.
+#define ERROR_ONLY_RECORD 1  // the only record cannot be deleted, only replaced
+#define ERROR_LIST_FULL 2    // a list of MAX_RECORDS records takes no more
+
 extern "C" {
 
 // ---- List file store (store.cpp) ----
@@ -41,7 +45,8 @@ extern UINT32 file_records;
 void make_path(const char* program_path);
 void all();
 void add_one();
-void add();
+// Returns 1 when the record was appended.
+UINT8 add();
 void del();
 // "Edit line" on a file of two records or more: the selected record is removed and the text
 // of buf appended as the last record, in one write.
@@ -59,6 +64,9 @@ void note_shown(const UINT8* data, UINT32 size);
 void hold_shown(UINT8 on);
 // Selects the last record: with len 12 page 0, line 12; with len 13 page 1, line 1.
 void select_last();
+// 1 when the last count found MAX_RECORDS records or more: an added record would be out of
+// reach.
+UINT8 list_full();
 
 // ---- List view (view.cpp) ----
 extern WCHAR bf[BUF_SIZE];

@@ -385,13 +385,15 @@ void add_one() {
   }
 }
 
+UINT8 list_full() { return count_known && file_records >= MAX_RECORDS; }
+
 // Appends the text of buf as a new last record and selects it. Refused when the file already
 // holds MAX_RECORDS records, as the new record could not be shown or selected.
-void add() {
+UINT8 add() {
   UINT8* data;
   UINT32 size;
   UINT8 done = 0;
-  if (!load_for_change(&data, &size)) return;
+  if (!load_for_change(&data, &size)) return 0;
   UINT32 records = count_records(data, size);
   Piece p[3];
   p[0].data = data;
@@ -409,6 +411,7 @@ void add() {
     select_last();
   else
     keep_selection();
+  return done;
 }
 
 // Removes the selected record. When the file no longer holds it where the screen showed it,

@@ -1,7 +1,8 @@
 // The surface drawing calls. The settings do their work first and record the call as their
 // last step (none of them calls back into the program, so the trace reads the same): one test
 // and nothing kept while the trace is off; they are made hundreds of times a screen. The line
-// and glyph calls try the quick case, then go on to every other case as their last step.
+// and glyph calls try the quick case (ahi_quick.h, with its contract), then go on to every
+// other case as their last step.
 #include <optional>
 #include <utility>
 

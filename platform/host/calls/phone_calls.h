@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-#include "../image/phone_image.h"
+#include "../image/phone_call.h"
 
 namespace phone::calls {
 
 // The platform call `name` as a phone image makes it, or null when the platform has none.
-PhoneCall phoneCall(std::string_view name);
+const PhoneCall* phoneCall(std::string_view name);
 
 }  // namespace phone::calls

@@ -1,6 +1,5 @@
 #include "open.h"
 
-#include "../calls/phone_calls.h"
 #include "host_image.h"
 #include "phone_image.h"
 
@@ -8,8 +7,8 @@ namespace phone {
 
 bool isPhoneImage(const std::filesystem::path& path) { return path.extension() == ".elf"; }
 
-std::unique_ptr<Image> openImage(const std::filesystem::path& path) {
-  if (isPhoneImage(path)) return std::make_unique<PhoneImage>(path, &calls::phoneCall);
+std::unique_ptr<Image> openImage(const std::filesystem::path& path, PhoneCallLookup phoneCalls) {
+  if (isPhoneImage(path)) return std::make_unique<PhoneImage>(path, phoneCalls);
   return std::make_unique<HostImage>(path);
 }
 

@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "image.h"
+#include "phone_call.h"
 
 namespace phone {
 
-// Throws std::runtime_error naming the file and the cause when it cannot be opened.
-std::unique_ptr<Image> openImage(const std::filesystem::path& path);
+// A phone image's platform calls reach `phoneCalls` (the bridge). Throws std::runtime_error
+// naming the file and the cause when it cannot be opened.
+std::unique_ptr<Image> openImage(const std::filesystem::path& path, PhoneCallLookup phoneCalls);
 
 bool isPhoneImage(const std::filesystem::path& path);
 

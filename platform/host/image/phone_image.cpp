@@ -97,6 +97,7 @@ struct Emulator {
   decltype(&::uc_mem_map_ptr) memMapPtr;
   decltype(&::uc_hook_add) hookAdd;
   decltype(&::uc_reg_read) regRead;
+  decltype(&::uc_reg_read_batch) regReadBatch;
   decltype(&::uc_reg_write) regWrite;
   decltype(&::uc_emu_start) emuStart;
   decltype(&::uc_emu_stop) emuStop;
@@ -123,6 +124,7 @@ const Emulator& emulator() {
     bind(e.memMapPtr, "uc_mem_map_ptr");
     bind(e.hookAdd, "uc_hook_add");
     bind(e.regRead, "uc_reg_read");
+    bind(e.regReadBatch, "uc_reg_read_batch");
     bind(e.regWrite, "uc_reg_write");
     bind(e.emuStart, "uc_emu_start");
     bind(e.emuStop, "uc_emu_stop");
@@ -160,6 +162,17 @@ struct PhoneImage::Cpu {
     emulator().regRead(uc, id, &v);
     return v;
   }
+  // The registers a call of `words` arguments takes, read at once: r0 on, and the stack pointer
+  // when some are on the stack.
+  PhoneCallArgs argumentsOf(unsigned words) const {
+    int ids[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_SP};
+    uint32_t registers[PhoneCallArgs::kInRegisters] = {}, stack = 0;
+    void* into[] = {&registers[0], &registers[1], &registers[2], &registers[3], &stack};
+    const unsigned count =
+        words > PhoneCallArgs::kInRegisters ? PhoneCallArgs::kInRegisters + 1 : words;
+    if (count) emulator().regReadBatch(uc, ids, into, int(count));
+    return PhoneCallArgs(*image, registers, words, stack);
+  }
   void setReg(int id, uint32_t v) { emulator().regWrite(uc, id, &v); }
 
   void stopWith(std::exception_ptr e) {
@@ -190,7 +203,9 @@ struct PhoneImage::Cpu {
       return;
     }
     try {
-      cpu.setReg(UC_ARM_REG_R0, cpu.calls[index](*cpu.image));
+      const PhoneCall& call = cpu.calls[index];
+      PhoneCallArgs args = cpu.argumentsOf(call.words);
+      cpu.setReg(UC_ARM_REG_R0, call.answer(args));
     } catch (const ImageFault&) {
       cpu.stopWith(std::current_exception());
     } catch (const std::out_of_range& e) {
@@ -232,9 +247,9 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
     return uint32_t(kStubBase + i * kStubSize);
   });
   for (const std::string& name : layout.imports) {
-    PhoneCall call = calls(name);
+    const PhoneCall* call = calls(name);
     if (!call) throw std::runtime_error(cpu.name + ": calls " + name + ", which the platform does not have");
-    cpu.calls.push_back(call);
+    cpu.calls.push_back(*call);
   }
   symbols_ = std::move(layout.symbols);
   sizes_ = std::move(layout.sizes);
@@ -326,18 +341,17 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   return result;
 }
 
-uint32_t PhoneImage::arg(unsigned i) {
-  Cpu& cpu = *cpu_;
-  if (i < 4) return cpu.reg(UC_ARM_REG_R0 + int(i));
-  const auto word = bytes(cpu.reg(UC_ARM_REG_SP) + 4 * (i - 4), 4);
-  return uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
-}
-
 std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
   const Cpu& cpu = *cpu_;
   if (at < kImageBase || at - kStubBase > cpu.size || size > cpu.size - (at - kStubBase))
     throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
   return {cpu.memory + (at - kStubBase), size};
+}
+
+std::span<uint8_t> PhoneImage::bytesFrom(Address at) {
+  const Cpu& cpu = *cpu_;
+  if (at < kImageBase || at - kStubBase > cpu.size) return {};
+  return {cpu.memory + (at - kStubBase), cpu.size - (at - kStubBase)};
 }
 
 #else  // without the emulator
@@ -351,10 +365,10 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup)
 }
 
 uint32_t PhoneImage::run(Address, std::initializer_list<uint32_t>) { return 0; }
-uint32_t PhoneImage::arg(unsigned) { return 0; }
 std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
   throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
 }
+std::span<uint8_t> PhoneImage::bytesFrom(Address) { return {}; }
 
 #endif
 
@@ -376,9 +390,19 @@ uint32_t PhoneImage::sizeOf(std::string_view name) const {
 }
 
 std::string_view PhoneImage::text(Address at, size_t max) {
-  size_t n = 0;
-  while (n < max && bytes(at + n, 1)[0] != 0) ++n;
-  return {reinterpret_cast<const char*>(bytes(at, n).data()), n};
+  const std::span<uint8_t> rest = bytesFrom(at);
+  const size_t within = std::min(max, rest.size());
+  const auto* start = reinterpret_cast<const char*>(rest.data());
+  if (const void* zero = within ? std::memchr(start, 0, within) : nullptr)
+    return {start, size_t(static_cast<const char*>(zero) - start)};
+  if (within < max) bytes(at + within, 1);  // no 0 before the memory ends: throws
+  // (bytes() refuses `at` itself when it is not in the image's memory, even for no bytes.)
+  return {reinterpret_cast<const char*>(bytes(at, within).data()), within};
+}
+
+uint32_t PhoneCallArgs::onStack(unsigned i) const {
+  const auto word = image_.bytes(uint32_t(stack_ + 4 * (i - kInRegisters)), 4);
+  return uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
 }
 
 std::string PhoneImage::routineAt(uint32_t address) const {

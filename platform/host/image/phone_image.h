@@ -1,8 +1,8 @@
 // A phone image: the program's relocatable big-endian ARM ELF, laid out by the ELF loader and
 // run on an emulated ARM926 (libunicorn). Every platform call the image makes reaches a stub
-// (`svc #n; bx lr`) that traps into the host, where the bridge (calls/phone_calls.cpp) reads
-// its arguments from the registers and the image's memory. Calls back into the program from
-// inside a platform call run as nested emulator runs.
+// (`svc #n; bx lr`) that traps into the host: the registers the call takes are read at once and
+// handed to the bridge's routine for it (phone_call.h), which reads the rest from the image's
+// memory. Calls back into the program from inside a platform call run as nested emulator runs.
 //
 // Memory (all of it one host block, so that the platform reads and writes it in place):
 //   0x8000   the stubs and the address every call into the program returns to
@@ -19,16 +19,9 @@
 #include <string_view>
 
 #include "image.h"
+#include "phone_call.h"
 
 namespace phone {
-
-class PhoneImage;
-
-// A platform call as the bridge answers it: its arguments come from the image (arg()), its
-// result goes to r0.
-using PhoneCall = uint32_t (*)(PhoneImage& image);
-// The bridge's call of that name, or null when the platform has none.
-using PhoneCallLookup = PhoneCall (*)(std::string_view name);
 
 // A fault in the image: a read or write of memory it does not have, a write into its code, an
 // instruction the CPU does not know. The message is one line naming the routine and address.
@@ -69,10 +62,13 @@ class PhoneImage final : public Image {
   uint32_t callStateRoutine(Address routine, Address eventStack, Address app,
                             uint32_t kind) override;
 
-  // For the bridge, during a platform call: its i-th 32-bit argument (r0-r3, then the stack).
-  uint32_t arg(unsigned i);
+  // The image's memory from `at` to its end, in place; empty when `at` is not in it. The
+  // bridge checks a whole record list at once with it; bytes() still refuses what it cannot
+  // give, naming the first bytes that run out.
+  std::span<uint8_t> bytesFrom(Address at);
   // The 0-terminated byte text at `at`, at most `max` bytes (without the 0). Throws
-  // std::out_of_range when it runs out of the image's memory first.
+  // std::out_of_range when it runs out of the image's memory first (naming its first byte
+  // outside).
   std::string_view text(Address at, size_t max = SIZE_MAX);
 
   // The size in bytes of a routine or variable of the image (0 when none).

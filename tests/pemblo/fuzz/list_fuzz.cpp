@@ -306,6 +306,14 @@ class Run {
     if (kind == Change::Delete) {
       choose(1);
       if (var<uint8_t>("Error")) harness_.press(KEY_SELECT);
+    } else if (kind == Change::Add && old.size() >= 255) {
+      // A full list refuses "Add line" with the error box before the editor opens, unless a
+      // fault kept the program from counting it: the append itself refuses then.
+      choose(2);
+      if (platform().editor().isOpen() && fired() > firedBefore)
+        platform().editor().ok();
+      else if (platform().editor().isOpen() || var<uint8_t>("Error") != 2)
+        fail("Add line on a full list was not refused with the error box", before, "");
     } else {
       choose(kind == Change::Add ? 2 : 0);
       if (!platform().editor().isOpen()) fail("the editor did not open", before, "");
