@@ -244,6 +244,19 @@ struct PhoneImage::Cpu {
     }
   }
 
+  // The call's answer to arguments given by the host, not by the program's registers.
+  uint32_t answerDirectly(const PhoneCall& call, std::initializer_list<uint32_t> given) {
+    uint32_t registers[PhoneCallArgs::kInRegisters] = {};
+    std::copy(given.begin(), given.end(), registers);
+    PhoneCallArgs args(*image, registers, call.words, 0);
+    try {
+      return call.answer(args);
+    } catch (const std::out_of_range& e) {
+      throw ImageFault(name + ": a platform call was handed memory the image does not have (" + e.what() +
+                       ") in " + image->routineAt(exit) + " (code at " + hex8(exit) + ")");
+    }
+  }
+
   static bool onBadMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
                           void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
@@ -338,6 +351,13 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
 // continues on its stack.
 uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) {
   Cpu& cpu = *cpu_;
+  // A routine of the platform's own that the program handed back (its event dispatcher is
+  // APP_HandleEvent's stub): answered as the stub would answer it, without a run.
+  if (routine >= kStubBase && routine < cpu.stubsEnd && (routine - kStubBase) % kStubSize == 0) {
+    const PhoneCall& call = cpu.calls[(routine - kStubBase) / kStubSize];
+    if (call.words <= PhoneCallArgs::kInRegisters && args.size() <= PhoneCallArgs::kInRegisters)
+      return cpu.answerDirectly(call, args);
+  }
   if (cpu.depth > 0) {
     if (cpu.saved.size() < size_t(cpu.depth)) {
       uc_context* c = nullptr;
