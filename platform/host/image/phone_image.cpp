@@ -30,10 +30,11 @@ std::string hex8(uint64_t v) {
 
 uint32_t roundUp(uint64_t v, uint32_t to) { return uint32_t((v + to - 1) / to * to); }
 
-// The stub of import i is one `bx lr` (big-endian like the image's code) at kStubBase + 4 i. The
-// emulator's code hook, bounded to the stubs, answers the call before that instruction returns:
-// a hook runs inside the translated code, where a supervisor call would leave it for the
-// emulator's loop and come back.
+// The stub of import i is `bx lr` (big-endian like the image's code) at kStubBase + 8 i, and
+// another after it. The emulator's code hook, bounded to the stubs, answers the call before the
+// first returns: a hook runs inside the translated code, where a supervisor call would leave it
+// for the emulator's loop and come back. (Stubs 4 bytes apart share slots of the emulator's
+// cache of jump targets with the program's code more often: a key costs 5% more.)
 constexpr uint32_t kBxLr = 0xE12FFF1E;
 constexpr uint32_t kStubSize = 8;
 // The emulator's pages: 4 KB, the layout's granularity, rather than the ARM926's 1 KB. Translated
@@ -226,9 +227,10 @@ struct PhoneImage::Cpu {
       cpu.stopWithFault(number == 1 ? "undefined instruction" : "CPU exception " + std::to_string(number), pc);
   }
 
-  // A platform call: the program reached stub `address`.
+  // A platform call: the program reached stub `address` (the second word of a stub only returns).
   static void onStub(uc_engine*, uint64_t address, uint32_t, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
+    if ((address - kStubBase) % kStubSize) return;
     try {
       const PhoneCall& call = cpu.calls[(address - kStubBase) / kStubSize];
       PhoneCallArgs args = cpu.argumentsOf(call.words);
@@ -310,7 +312,7 @@ PhoneImage::PhoneImage(const std::filesystem::path& path, PhoneCallLookup calls)
   auto put = [&](uint32_t at, uint32_t word) {
     for (int b = 0; b < 4; ++b) cpu.memory[at - kStubBase + b] = uint8_t(word >> (24 - 8 * b));
   };
-  for (uint32_t stub = kStubBase; stub < cpu.stubsEnd; stub += kStubSize) put(stub, kBxLr);
+  for (uint32_t stub = kStubBase; stub < cpu.stubsEnd; stub += 4) put(stub, kBxLr);
   put(cpu.exit, kBxLr);
   std::copy(layout.bytes.begin(), layout.bytes.end(), cpu.memory + (kImageBase - kStubBase));
   heap_ = std::make_unique<Heap>(heapStart, kHeapSize);
