@@ -66,6 +66,11 @@ TEST_F(LoaderImage, PlatformCallsReachTheBridgeThroughStubs) {
   const Address stub = image.find("__rt_udiv");
   EXPECT_GE(stub, PhoneImage::kStubBase);
   EXPECT_LT(stub, PhoneImage::kImageBase);
+  // Called as a routine (as the framework calls a dispatcher the program handed back), the stub
+  // answers as the call.
+  session.platform().trace().clear();
+  EXPECT_EQ(image.call(stub, {9, 900}), 100u);
+  EXPECT_THAT(session.platform().trace().lines(), ::testing::ElementsAre("__rt_udiv(9, 900)"));
 }
 
 TEST_F(LoaderImage, SectionsAreLaidOutWithTheirAlignmentAndBssIsZero) {

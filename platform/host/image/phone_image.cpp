@@ -34,10 +34,11 @@ std::string hex8(uint64_t v) {
   return text;
 }
 
-// The stub of import i is one `bx lr` (big-endian like the image's code) at kStubBase + 4 i. The
-// emulator's code hook, bounded to the stubs, answers the call before that instruction returns:
-// a hook runs inside the translated code, where a supervisor call would leave it for the
-// emulator's loop and come back.
+// The stub of import i is `bx lr` (big-endian like the image's code) at kStubBase + 8 i, and
+// another after it. The emulator's code hook, bounded to the stubs, answers the call before the
+// first returns: a hook runs inside the translated code, where a supervisor call would leave it
+// for the emulator's loop and come back. (Stubs 4 bytes apart share slots of the emulator's
+// cache of jump targets with the program's code more often: a key costs 5% more.)
 constexpr uint32_t kBxLr = 0xE12FFF1E;
 constexpr uint32_t kStubSize = 8;
 // The emulator's pages: 4 KB, the layout's granularity, rather than the ARM926's 1 KB. Translated
@@ -393,9 +394,10 @@ struct PhoneImage::Cpu {
       cpu.stopWithFault(number == 1 ? "undefined instruction" : "CPU exception " + std::to_string(number), pc);
   }
 
-  // A platform call: the program reached stub `address`.
+  // A platform call: the program reached stub `address` (the second word of a stub only returns).
   static void onStub(uc_engine*, uint64_t address, uint32_t, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
+    if ((address - kStubBase) % kStubSize) return;
     const uint32_t index = uint32_t((address - kStubBase) / kStubSize);
     try {
       if (!cpu.spend(kCallCost)) throw cpu.overBudget();
@@ -416,6 +418,19 @@ struct PhoneImage::Cpu {
           index);
     } catch (...) {
       cpu.stopWith(std::current_exception());
+    }
+  }
+
+  // The call's answer to arguments given by the host, not by the program's registers.
+  uint32_t answerDirectly(const PhoneCall& call, std::initializer_list<uint32_t> given) {
+    uint32_t registers[PhoneCallArgs::kInRegisters] = {};
+    std::copy(given.begin(), given.end(), registers);
+    PhoneCallArgs args(*image, registers, call.words, 0);
+    try {
+      return call.answer(args);
+    } catch (const std::out_of_range& e) {
+      throw ImageFault(name + ": a platform call was handed memory the image does not have (" + e.what() +
+                       ") in " + image->routineAt(exit) + " (code at " + hex8(exit) + ")");
     }
   }
 
@@ -493,7 +508,7 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   auto put = [&](uint32_t at, uint32_t word) {
     for (int b = 0; b < 4; ++b) cpu.memory[at - kStubBase + b] = uint8_t(word >> (24 - 8 * b));
   };
-  for (uint32_t stub = kStubBase; stub < cpu.stubsEnd; stub += kStubSize) put(stub, kBxLr);
+  for (uint32_t stub = kStubBase; stub < cpu.stubsEnd; stub += 4) put(stub, kBxLr);
   put(cpu.exit, kBxLr);
   std::copy(layout.bytes.begin(), layout.bytes.end(), cpu.memory + (kImageBase - kStubBase));
   heap_ = std::make_unique<Heap>(heapStart, cpu.heapEnd - heapStart);
@@ -534,6 +549,13 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
 // continues on its stack.
 uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) {
   Cpu& cpu = *cpu_;
+  // A routine of the platform's own that the program handed back (its event dispatcher is
+  // APP_HandleEvent's stub): answered as the stub would answer it, without a run.
+  if (routine >= kStubBase && routine < cpu.stubsEnd && (routine - kStubBase) % kStubSize == 0) {
+    const PhoneCall& call = cpu.calls[(routine - kStubBase) / kStubSize];
+    if (call.words <= PhoneCallArgs::kInRegisters && args.size() <= PhoneCallArgs::kInRegisters)
+      return cpu.answerDirectly(call, args);
+  }
   if (cpu.depth > 0) {
     if (cpu.saved.size() < size_t(cpu.depth)) {
       uc_context* c = nullptr;
