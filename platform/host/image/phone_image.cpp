@@ -550,8 +550,9 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
 uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) {
   Cpu& cpu = *cpu_;
   // A routine of the platform's own that the program handed back (its event dispatcher is
-  // APP_HandleEvent's stub): answered as the stub would answer it, without a run.
-  if (routine >= kStubBase && routine < cpu.stubsEnd && (routine - kStubBase) % kStubSize == 0) {
+  // APP_HandleEvent's stub): answered as the stub would answer it, without a run. A debugger or
+  // profiler watching sees it run, as a frame of its own and a call of its own.
+  if (cpu.watchers.empty() && routine >= kStubBase && routine < cpu.stubsEnd && (routine - kStubBase) % kStubSize == 0) {
     const PhoneCall& call = cpu.calls[(routine - kStubBase) / kStubSize];
     if (call.words <= PhoneCallArgs::kInRegisters && args.size() <= PhoneCallArgs::kInRegisters)
       return cpu.answerDirectly(call, args);
