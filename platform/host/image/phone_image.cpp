@@ -552,7 +552,8 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   // A routine of the platform's own that the program handed back (its event dispatcher is
   // APP_HandleEvent's stub): answered as the stub would answer it, without a run. A debugger or
   // profiler watching sees it run, as a frame of its own and a call of its own.
-  if (cpu.watchers.empty() && routine >= kStubBase && routine < cpu.stubsEnd && (routine - kStubBase) % kStubSize == 0) {
+  if (cpu.watchers.empty() && routine >= kStubBase && routine < cpu.stubsEnd &&
+      (routine - kStubBase) % kStubSize == 0) {
     const PhoneCall& call = cpu.calls[(routine - kStubBase) / kStubSize];
     if (call.words <= PhoneCallArgs::kInRegisters && args.size() <= PhoneCallArgs::kInRegisters)
       return cpu.answerDirectly(call, args);
