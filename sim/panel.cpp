@@ -62,7 +62,32 @@ WindowAction Panel::command(const KeyRow& key) {
   return key.command;
 }
 
-void Panel::setEnded(bool ended) { ended_ = ended; }
+void Panel::setEnded(bool ended, std::string fault) {
+  ended_ = ended;
+  fault_ = ended ? std::move(fault) : std::string();
+}
+
+namespace {
+
+// `text` in lines of at most `columns` characters, broken at spaces where it can be; at most
+// `most` lines, the last ending in "..." when the text goes on.
+std::vector<std::string> wrapped(std::string_view text, size_t columns, size_t most) {
+  std::vector<std::string> lines;
+  while (!text.empty() && lines.size() < most) {
+    size_t cut = text.size() <= columns ? text.size() : text.rfind(' ', columns);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(columns, text.size());
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  if (!text.empty()) {
+    std::string& last = lines.back();
+    last = last.substr(0, std::min(last.size(), columns - 3)) + "...";
+  }
+  return lines;
+}
+
+}  // namespace
 
 void Panel::note(std::string text, uint64_t nowMs) {
   note_ = std::move(text);
@@ -92,13 +117,24 @@ const Picture& Panel::shown(const Picture& frame, bool backlightOn) {
 const Picture& Panel::shown(const Picture& frame, bool backlightOn, const Unifont& font) {
   const Picture& picture = shown(frame, backlightOn);
   if (!ended_) return picture;
-  // The program has ended: the window stays, saying what the keys do now.
+  // The program has ended: the window stays, saying why when it faulted and what the keys do
+  // now. (The fault's line also went to standard error whole.)
   Painter p(dimmed_, font);
-  constexpr int kTop = 70, kLine = Unifont::kHeight + 4;
-  p.fill(8, kTop, W - 9, kTop + 3 * kLine + 8, kNotePaper);
-  const char* lines[] = {"The program ended.", "R: start it again", "Q: quit"};
-  for (int i = 0; i < 3; ++i)
-    p.text(drawnCharacters(ascii(lines[i]), font), 16, kTop + 5 + i * kLine, W - 12, kNoteInk);
+  constexpr int kLine = Unifont::kHeight + 2, kLeft = 8, kColumns = (W - 2 * kLeft) / 8;
+  std::vector<std::string> lines;
+  if (fault_.empty()) {
+    lines.push_back("The program ended.");
+  } else {
+    lines.push_back("The program faulted:");
+    for (std::string& line : wrapped(fault_, kColumns, 6)) lines.push_back(std::move(line));
+  }
+  lines.push_back("R: start it again");
+  lines.push_back("Q: quit");
+  const int height = int(lines.size()) * kLine + 8, top = (H - height) / 2;
+  p.fill(kLeft - 6, top, W - kLeft + 5, top + height, kNotePaper);
+  for (size_t i = 0; i < lines.size(); ++i)
+    p.text(drawnCharacters(ascii(lines[i]), font), kLeft, top + 4 + int(i) * kLine, W - kLeft + 4,
+           kNoteInk);
   return dimmed_;
 }
 

@@ -40,8 +40,9 @@ class Panel {
   // and quit while the program still runs. The legend command toggles the legend here too.
   WindowAction command(const KeyRow& key);
 
-  // The program ended (the window stays, with a note) or was started again.
-  void setEnded(bool ended);
+  // The program ended (the window stays, with a note: `fault`, the line of the fault that ended
+  // it, if one did) or was started again.
+  void setEnded(bool ended, std::string fault = {});
   bool ended() const { return ended_; }
 
   bool legendShown() const { return legendShown_; }
@@ -73,6 +74,7 @@ class Panel {
  private:
   bool legendShown_;
   bool ended_ = false;
+  std::string fault_;
   std::string note_;
   uint64_t noteUntil_ = 0;
   Picture dimmed_;

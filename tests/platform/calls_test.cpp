@@ -17,13 +17,12 @@
 #include "memory.h"
 #include "resources.h"
 #include "test_session.h"
+#include "test_text.h"
 
 namespace phone::testing {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::u16string wide(const WCHAR* text) { return {text, text + u_strlen(text)}; }
 
 TEST(Text16, NumbersInDecimal) {
   struct Case {

@@ -9,17 +9,12 @@
 #include "files.h"
 #include "fixture_session.h"
 #include "memory.h"
+#include "test_text.h"
 
 namespace phone::testing {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::u16string wide(const WCHAR* text) {
-  std::u16string out;
-  while (*text) out.push_back(char16_t(*text++));
-  return out;
-}
 
 const std::string kOld = "old content";
 const std::string kNew = "new-content-here";

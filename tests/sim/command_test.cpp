@@ -18,6 +18,7 @@
 #include <gif_lib.h>
 
 #include "picture.h"
+#include "test_text.h"
 
 extern char** environ;
 
@@ -31,11 +32,6 @@ struct Result {
   std::string out, err;
   double cpuSeconds = 0;  // the time it ran on a processor (user and system)
 };
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class CommandTest : public ::testing::Test {
  protected:

@@ -239,6 +239,7 @@ TEST(Panel, OnceTheProgramHasEndedOnlyRestartAndQuitWork) {
 }
 
 TEST(Panel, TheEndedScreenIsDimmedWithANote) {
+  constexpr int W = Picture::kWidth, H = Picture::kHeight;
   const sim::Unifont font;
   if (!font.loaded()) GTEST_SKIP() << "no Unifont";
   Picture frame;
@@ -247,12 +248,31 @@ TEST(Panel, TheEndedScreenIsDimmedWithANote) {
   EXPECT_EQ(panel.shown(frame, true, font), frame);
   panel.setEnded(true);
   const Picture ended = panel.shown(frame, true, font);
-  EXPECT_EQ(ended.pixel(0, 0), (Rgb{50, 50, 50}));          // dimmed around the note
-  EXPECT_EQ(ended.pixel(10, 72), (Rgb{0x20, 0x40, 0x90}));  // the note's box
-  int ink = 0;
-  for (int y = 70; y < 140; ++y)
-    for (int x = 8; x < 168; ++x) ink += ended.pixel(x, y) == Rgb{255, 255, 255};
-  EXPECT_GT(ink, 100);  // its text
+  constexpr Rgb kBox{0x20, 0x40, 0x90}, kInk{255, 255, 255};
+  EXPECT_EQ(ended.pixel(0, 0), (Rgb{50, 50, 50}));  // dimmed around the note
+  EXPECT_EQ(ended.pixel(10, H / 2), kBox);          // the note's box, in the middle
+  auto count = [](const Picture& p, Rgb c) {
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) n += p.pixel(x, y) == c;
+    return n;
+  };
+  EXPECT_GT(count(ended, kInk), 100);  // its text
+
+  // A fault that ended the program is told there too, in lines that fit the screen; a line
+  // too long for the box is cut short rather than drawn past it.
+  panel.setEnded(true, "kav.elf: Lib did not return after 500000000 instructions (stopped in "
+                       "Lib+0x4) " + std::string(400, 'x'));
+  const Picture faulted = panel.shown(frame, true, font);
+  EXPECT_GT(count(faulted, kBox), count(ended, kBox) * 2);
+  EXPECT_GT(count(faulted, kInk), count(ended, kInk) * 2);
+  for (int y = 0; y < H; ++y) {
+    EXPECT_EQ(faulted.pixel(0, y), (Rgb{50, 50, 50})) << y;  // the box keeps inside the screen
+    EXPECT_EQ(faulted.pixel(W - 1, y), (Rgb{50, 50, 50})) << y;
+  }
+  panel.setEnded(false);
+  panel.setEnded(true);  // a plain end after a start again says nothing of the old fault
+  EXPECT_EQ(panel.shown(frame, true, font), ended);
 }
 
 TEST(Panel, TheLegendToggleAndNotes) {

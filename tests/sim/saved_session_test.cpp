@@ -14,6 +14,7 @@
 #include "script_recorder.h"
 #include "session.h"
 #include "test_session.h"
+#include "test_text.h"
 
 namespace phone::testing {
 namespace {
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 
 sim::Session::Setup windowSetup() {
   return {.phone = {.timeOfDay = TimeOfDay{}, .clock = Clock::Mode::Real, .echo = false}};
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The window's side: a session on the front-end's clock, keys going down and up at its times.
