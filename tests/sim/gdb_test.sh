@@ -6,23 +6,12 @@
 # debugger; a port in use and a debugger that disconnects; with "window", a window closed while
 # the program stands at a breakpoint (SDL's hidden driver).
 set -euo pipefail
+# shellcheck source=expect.sh
+source "$(dirname "$0")/expect.sh"
 phone=$1 kav=$2 fault=$3 out=$4 window=${5:-}
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-
-fail() {
-  echo "gdb_test: $*" >&2
-  exit 1
-}
-# expect FILE REGEX...: each extended regular expression matches a line of FILE.
-expect() {
-  local file=$1
-  shift
-  for pattern in "$@"; do
-    grep -qE -- "$pattern" "$file" || { cat "$file" >&2; fail "$file has no line matching: $pattern"; }
-  done
-}
 
 # start NAME ARGS...: `phone ARGS... --gdb 0` in the background; sets $pid and $connect (the
 # command the stub prints).

@@ -3,22 +3,12 @@
 # it (routines' own and inclusive instructions, calls between routines, platform calls as
 # callees counted as the trace counts them), its line at the end, and the profiles it refuses.
 set -euo pipefail
+# shellcheck source=expect.sh
+source "$(dirname "$0")/expect.sh"
 phone=$1 kav=$2 out=$3
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-
-fail() {
-  echo "profile_test: $*" >&2
-  exit 1
-}
-expect() {
-  local file=$1
-  shift
-  for pattern in "$@"; do
-    grep -qE -- "$pattern" "$file" || { cat "$file" >&2; fail "$file has no line matching: $pattern"; }
-  done
-}
 
 "$phone" "$kav" --headless --quiet --dir run --keys "DOWN DOWN UP" --trace trace.txt \
   --profile kav.out 2> run.err
