@@ -61,6 +61,9 @@ async function main() {
   showHeader(values);
   if (problems.length) {
     page.problems = problems;
+    // Nothing started: no keys to list (the key table comes with a program).
+    document.getElementById('legend').hidden = true;
+    document.querySelector('#help h2').hidden = true;
     return status(`Not started: ${problems.join('; ')}`, 'failed');
   }
   const { app: program, lang, clock, time, zoom } = values;

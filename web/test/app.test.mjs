@@ -200,6 +200,7 @@ test('a bad query parameter stops the page with a message naming it and what it 
       const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name)
         .filter((name) => /(kav|pemblo)\.js$/.test(name)));
       assert.deepEqual(loaded, [], `${query}: no program loaded`);
+      assert.equal(await page.isVisible('#help h2'), false, `${query}: no heading over keys not listed`);
       assert.deepEqual(errors, [], query);
     }
   }));
