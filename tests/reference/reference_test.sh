@@ -13,20 +13,22 @@ mkdir -p "$out"
 shopt -s nullglob
 all=("$pages"/man3/*.3 "$pages"/man7/*.7)
 [ "${#all[@]}" -gt 40 ] || fail "only ${#all[@]} pages in $pages"
-"$mandoc" -Tlint "${all[@]}" > "$out/lint.txt" 2>&1 || true
-if grep -v -e 'STYLE: referenced manual not found' -e 'mandoc.db' "$out/lint.txt"; then
+# (Its notes go to standard output; standard error may say the system's page index is old.)
+"$mandoc" -Tlint "${all[@]}" > "$out/lint.txt" 2> /dev/null || true
+if grep -v -e 'STYLE: referenced manual not found' "$out/lint.txt"; then
   fail "mandoc -Tlint has more to say than the cross references above"
 fi
-"$mandoc" -Tlint -Wwarning "${all[@]}" || fail "mandoc -Tlint -Wwarning fails"
+"$mandoc" -Tlint -Wwarning "${all[@]}" 2> /dev/null || fail "mandoc -Tlint -Wwarning fails"
 
-# Every call of the headers (what check-image allows) has its page; so does the guide.
-for call in $(sed 's://.*$::' "$headers"/*.h | grep -ohE '\b[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\(' |
-              tr -d ' (' | sort -u); do
-  case $call in GRAPHIC_POINT|static_assert|offsetof|sizeof) continue ;; esac
+# Every call the headers declare (in their extern "C" blocks) has its page.
+calls=$(awk '/^extern "C" \{/ { on = 1; next } /^}/ { on = 0 } on && !/^ *(\/\/|#)/' "$headers"/*.h |
+  grep -ohE '\b[A-Za-z_][A-Za-z0-9_]*\(' | tr -d '(' | sort -u)
+[ "$(echo "$calls" | wc -l)" -gt 50 ] || fail "only these calls in the headers: $calls"
+for call in $calls; do
   [ -f "$pages/man3/$call.3" ] || fail "no page for $call"
 done
 grep -q '^\.Sh THE LIFE OF A PROGRAM$' "$pages/man7/phone-kit.7" || fail "the guide has no life of a program"
-"$mandoc" -Tascii "$pages/man3/APP_InitAppData.3" | grep -q 'firmware_option6' ||
+grep -qx '\.It Fa firmware_option6' "$pages/man3/APP_InitAppData.3" ||
   fail "APP_InitAppData's page does not name its parameters"
 
 # A header that drifts from its comment stops the build with the file and line.
