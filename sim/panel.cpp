@@ -126,7 +126,7 @@ const Picture& Panel::shown(const Picture& frame, bool backlightOn, const Unifon
   if (fault_.empty()) {
     lines.push_back("The program ended.");
   } else {
-    lines.push_back(started_ ? "The program faulted:" : "The program did not start:");
+    lines.push_back(started_ ? "The program faulted:" : "It never started:");
     for (std::string& line : wrapped(fault_, kColumns, 6)) lines.push_back(std::move(line));
   }
   lines.push_back("R: start it again");
