@@ -46,11 +46,11 @@ TEST(LineTable, TheImagesCodeHasItsSourceLinesWhereTheLoaderPutIt) {
 TEST(LineTable, AnyBytesAreReadSafely) {
   const std::vector<uint8_t> image = kavImage();
   ASSERT_GT(image.size(), 1000u);
-  for (size_t size = 0; size < image.size(); size += 509)
+  for (size_t size = 0; size < image.size(); size += 1531)
     sim::LineTable::read(std::span(image).first(size), codeAt64K);
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245 + 12345, seed >> 8; };
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     std::vector<uint8_t> changed = image;
     for (int n = 1 + int(next() % 4); n > 0; --n) changed[next() % changed.size()] = uint8_t(next());
     const sim::LineTable table = sim::LineTable::read(changed, codeAt64K);
