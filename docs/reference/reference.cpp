@@ -391,9 +391,17 @@ std::string seeAlso(const std::vector<std::string>& names) {
 std::string callPage(const Call& call, const std::string& date) {
   std::string out = pageHeader(call.name, 3, date);
   out += ".Sh NAME\n.Nm " + call.name + "\n.Nd " + macroText(description(call.summary)) + "\n";
-  out += ".Sh SYNOPSIS\n.In " + call.header + "\n.Ft \"" + call.returns + "\"\n.Fo " + call.name + "\n";
+  std::string returns = call.returns;
+  if (returns.ends_with("*") && !returns.ends_with(" *")) returns.insert(returns.find('*'), " ");
+  out += ".Sh SYNOPSIS\n.In " + call.header + "\n.Ft \"" + returns + "\"\n.Fo " + call.name + "\n";
   for (const Param& p : call.params) {
-    std::string shown = p.name.empty() ? "..." : p.type + (p.type.back() == '*' ? "" : " ") + p.name;
+    // "const char* path" as C manuals write it: "const char *path".
+    std::string base = p.type, stars;
+    while (!base.empty() && (base.back() == '*' || base.back() == ' ')) {
+      if (base.back() == '*') stars += '*';
+      base.pop_back();
+    }
+    const std::string shown = p.name.empty() ? "..." : base + " " + stars + p.name;
     out += ".Fa \"" + roffText(shown) + "\"\n";
   }
   out += ".Fc\n.Sh DESCRIPTION\n" + paragraph(call.summary, call);
