@@ -1,5 +1,6 @@
-// Registers but never starts. Built twice: without ASKS_TO_START, Lib never asks the loader to
-// start it (no LdrStartApp); with it, Lib asks, but startApp returns without APP_Start.
+// Registers but never starts. Built three times: without ASKS_TO_START, Lib never asks the
+// loader to start it (no LdrStartApp); with ASKS_TO_START 1, Lib asks, but startApp returns
+// without APP_Start; with 2, Lib asks by a code it did not register.
 #include <phone.h>
 
 extern "C" {
@@ -20,8 +21,10 @@ STATE_HANDLERS_ENTRY_T states[1] = {
 UINT32 Lib(const char* program_path, UINT32 reserved, UINT32 ev_code) {
   event_code = ev_code;
   const UINT32 r = APP_Register(&event_code, 1, states, 1, startApp);
-#if ASKS_TO_START
+#if ASKS_TO_START == 1
   LdrStartApp(event_code);
+#elif ASKS_TO_START == 2
+  LdrStartApp(event_code + 1);
 #endif
   return r;
 }

@@ -474,10 +474,14 @@ TEST_F(CommandTest, AProgramThatNeverStartsSaysWhatItDidNotDo) {
   const struct {
     const char* program;
     const char* line;  // after "phone: NAME.KIND: "
+    const char* note;  // a platform note before it, or ""
   } cases[] = {
-      {"unregistered", "Lib returned without APP_Register: nothing to run"},
-      {"unasked", "registered but never asked to start (LdrStartApp)"},
-      {"unstarted", "startApp returned without starting the program (APP_Start)"},
+      {"unregistered", "Lib returned without APP_Register: nothing to run", ""},
+      {"unasked", "registered but never asked to start (LdrStartApp)", ""},
+      {"misasked",
+       "LdrStartApp(0x20000001) was refused: no event code registered with APP_Register is 0x20000001",
+       "platform: LdrStartApp: no program is registered for event code 0x20000001\n"},
+      {"unstarted", "startApp returned without starting the program (APP_Start)", ""},
   };
   std::vector<std::string> kinds{".so"};
 #if PHONE_HAVE_PHONE_IMAGES
@@ -491,7 +495,7 @@ TEST_F(CommandTest, AProgramThatNeverStartsSaysWhatItDidNotDo) {
                               "--dir", (dir / "data").string(), "--keys", "DOWN",
                               "--screenshot", (dir / "shot.png").string()});
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, "phone: " + name + ": " + c.line + "\n");
+      EXPECT_EQ(r.err, c.note + ("phone: " + name + ": " + c.line + "\n"));
       EXPECT_FALSE(fs::exists(dir / "shot.png")) << "a run that never started took a screenshot";
     }
   }
