@@ -228,8 +228,8 @@ std::optional<std::string> Framework::neverStarted() const {
     why = s.registerRefused ? "APP_Register was refused (the platform's note says why): nothing to run"
                             : "Lib returned without APP_Register: nothing to run";
   else if (!s.asked && s.startRefused)
-    why = "LdrStartApp(" + hex(s.refusedCode) +
-          ") was refused: no event code registered with APP_Register is " + hex(s.refusedCode);
+    why = "asked to start by " + hex(s.refusedCode) +
+          ", an event code it did not register with APP_Register (LdrStartApp refused it)";
   else if (!s.asked)
     why = "registered but never asked to start (LdrStartApp)";
   else

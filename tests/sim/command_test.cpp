@@ -479,7 +479,8 @@ TEST_F(CommandTest, AProgramThatNeverStartsSaysWhatItDidNotDo) {
       {"unregistered", "Lib returned without APP_Register: nothing to run", ""},
       {"unasked", "registered but never asked to start (LdrStartApp)", ""},
       {"misasked",
-       "LdrStartApp(0x20000001) was refused: no event code registered with APP_Register is 0x20000001",
+       "asked to start by 0x20000001, an event code it did not register with APP_Register "
+       "(LdrStartApp refused it)",
        "platform: LdrStartApp: no program is registered for event code 0x20000001\n"},
       {"unstarted", "startApp returned without starting the program (APP_Start)", ""},
   };
