@@ -168,6 +168,7 @@ std::unique_ptr<Image> Framework::open(const std::filesystem::path& image) const
 
 void Framework::load(std::unique_ptr<Image> image, const std::string& programPath) {
   closeImage();
+  steps_ = {};
   if (!image->entry())
     throw std::runtime_error("image " + image->path().string() + " has no routine Lib");
   slot_.load(std::move(image));
@@ -178,7 +179,6 @@ void Framework::load(std::unique_ptr<Image> image, const std::string& programPat
   s_->eventStack = allocateRecord(kEventStackSize);
   s_->event = allocateRecord(layout().eventSize());
   const std::string name = loaded.path().filename().string();
-  steps_ = {};
   topLevel({"Lib"}, [&] {
     return loaded.callEntry(loaded.entry(), s_->programPath, 0, kLoaderEventCode);
   });
