@@ -475,6 +475,7 @@ std::string guidePage(const fs::path& guide, const std::vector<std::pair<std::st
       close();
       out += ".Bd -literal -offset indent\n";
       block = Block::Code;
+      sectionStarted = true;
       continue;
     }
     const bool bullet = startsWith(line, "- ");
