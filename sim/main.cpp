@@ -98,8 +98,9 @@ kind and a summary; exit status 0 only when all passed.
 
 Exit statuses:
   0  the run ended: the script finished, the program exited or the window was closed
-  1  a failure: the image cannot be loaded, the program faulted (one line says how), a file
-     cannot be written, no display, the debugger's port is in use, the debugger disconnected
+  1  a failure: the image cannot be loaded, the program faulted or never started (one line
+     says how), a file cannot be written, no display, the debugger's port is in use,
+     the debugger disconnected
   2  a usage error: a wrong option or a script word the runner does not know
   3  a check failed (EXPECT SCREEN, EXPECT FILE); the script ran to its end
 

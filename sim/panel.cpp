@@ -62,9 +62,10 @@ WindowAction Panel::command(const KeyRow& key) {
   return key.command;
 }
 
-void Panel::setEnded(bool ended, std::string fault) {
+void Panel::setEnded(bool ended, std::string fault, bool started) {
   ended_ = ended;
   fault_ = ended ? std::move(fault) : std::string();
+  started_ = started;
 }
 
 namespace {
@@ -125,7 +126,7 @@ const Picture& Panel::shown(const Picture& frame, bool backlightOn, const Unifon
   if (fault_.empty()) {
     lines.push_back("The program ended.");
   } else {
-    lines.push_back("The program faulted:");
+    lines.push_back(started_ ? "The program faulted:" : "It never started:");
     for (std::string& line : wrapped(fault_, kColumns, 6)) lines.push_back(std::move(line));
   }
   lines.push_back("R: start it again");

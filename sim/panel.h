@@ -41,8 +41,9 @@ class Panel {
   WindowAction command(const KeyRow& key);
 
   // The program ended (the window stays, with a note: `fault`, the line of the fault that ended
-  // it, if one did) or was started again.
-  void setEnded(bool ended, std::string fault = {});
+  // it, if one did; `started` false: the line says what the program did not do to start) or
+  // was started again.
+  void setEnded(bool ended, std::string fault = {}, bool started = true);
   bool ended() const { return ended_; }
 
   bool legendShown() const { return legendShown_; }
@@ -75,6 +76,7 @@ class Panel {
   bool legendShown_;
   bool ended_ = false;
   std::string fault_;
+  bool started_ = true;
   std::string note_;
   uint64_t noteUntil_ = 0;
   Picture dimmed_;

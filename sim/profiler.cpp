@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -21,6 +22,9 @@ namespace phone::sim {
 namespace {
 
 constexpr const char* kPlatformFile = "(platform)";
+// Files of the profile that are no source file: the image (its code outside the line table) and
+// the platform (its calls' stubs).
+constexpr int kImageFile = 0, kPlatformFileId = 1;
 
 // Writes `text` to `path` as a whole: into a fresh file beside it, which then takes its place
 // (nothing is left of it when that fails). Throws std::system_error.
@@ -63,6 +67,25 @@ std::string readable(const std::string& name) {
   return status == 0 && plain ? std::string(plain.get()) : name;
 }
 
+// The image's line table, its sections where the loader put them: from the image's file, read
+// again (bounded as the loader bounds it). An image that cannot be read again has none.
+LineTable readLines(const PhoneImage& image) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(image.path(), error);
+  if (error || size > PhoneImage::kMaxFileBytes) return {};
+  std::ifstream in(image.path(), std::ios::binary);
+  std::vector<uint8_t> file(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+  file.resize(size_t(in.gcount()));
+  if (in.bad() || file.empty()) return {};
+  const auto& placed = image.placedSections();
+  return LineTable::read(file, [&](uint32_t index) -> std::optional<uint32_t> {
+    for (const PlacedSection& s : placed)
+      if (s.index == index) return s.address;
+    return std::nullopt;
+  });
+}
+
 std::string hex8(uint32_t v) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", v);
@@ -81,8 +104,9 @@ Profiler::Profiler(std::filesystem::path path, std::string command)
   if (::access(folder.c_str(), W_OK) != 0 ||
       (std::filesystem::exists(path_, error) && ::access(path_.c_str(), W_OK) != 0))
     throw std::runtime_error("cannot write profile " + path_.string() + ": " + std::strerror(errno));
-  routines_.push_back({"(firmware)", true, 0, 0});
+  routines_.push_back({"(firmware)", true, 0, {kPlatformFileId, 0}, 0, {}});
   byName_["(firmware)"] = kFirmware;
+  files_ = {"", kPlatformFile};
 }
 
 Profiler::~Profiler() {
@@ -94,12 +118,43 @@ void Profiler::attach(PhoneImage& image) {
   image_ = &image;
   imageName_ = image.path().filename().string();
   places_.clear();
+  blockRuns_.clear();
+  lineTable_ = readLines(image);
+  tableFiles_.clear();
+  for (const std::string& path : lineTable_.files()) tableFiles_.push_back(fileNamed(path));
   image.watch(*this);
 }
 
 void Profiler::imageGone() {
   image_ = nullptr;
   places_.clear();
+  blockRuns_.clear();
+}
+
+int Profiler::fileNamed(const std::string& path) {
+  auto [it, fresh] = fileIds_.try_emplace(path, int(files_.size()));
+  if (fresh) files_.push_back(path);
+  return it->second;
+}
+
+Profiler::Position Profiler::positionOf(uint32_t address) {
+  if (const auto line = lineTable_.at(address); line && line->file < tableFiles_.size())
+    return {tableFiles_[line->file], line->line};
+  return {kImageFile, 0};
+}
+
+// A block's instructions by line: a run for each row of the line table it crosses.
+const std::vector<Profiler::Run>& Profiler::runsOf(uint32_t address, uint32_t count) {
+  auto [it, fresh] = blockRuns_.try_emplace(uint64_t(address) << 32 | count);
+  if (!fresh) return it->second;
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t at = address + 4 * i, end = lineTable_.rowEnd(at);
+    uint32_t next = end > at ? std::min<uint64_t>(count, (uint64_t(end) - address + 3) / 4) : count;
+    if (next <= i) next = i + 1;
+    it->second.push_back({positionOf(at), next - i});
+    i = next;
+  }
+  return it->second;
 }
 
 void Profiler::started() {
@@ -111,7 +166,9 @@ void Profiler::started() {
 // (file-local ones of two files) are told apart by address.
 int Profiler::routineNamed(const std::string& name, bool platform, uint32_t address) {
   auto [it, fresh] = byName_.try_emplace(name, int(routines_.size()));
-  if (fresh) routines_.push_back({name, platform, address, 0});
+  if (fresh)
+    routines_.push_back({name, platform, address,
+                         platform ? Position{kPlatformFileId, 0} : positionOf(address), 0, {}});
   else if (routines_[size_t(it->second)].address != address && !platform)
     return routineNamed(name + " [" + hex8(address) + "]", platform, address);
   return it->second;
@@ -139,8 +196,8 @@ const Profiler::Place& Profiler::placeOf(uint32_t address) {
   return places_.emplace(address, place).first->second;
 }
 
-void Profiler::enter(int routine, uint32_t returnAddress) {
-  stack_.push_back({routine, returnAddress, instructions_});
+void Profiler::enter(int routine, uint32_t returnAddress, Position site) {
+  stack_.push_back({routine, returnAddress, instructions_, site});
 }
 
 // The routine on top returns: its call is counted with what it ran, callees included.
@@ -148,14 +205,14 @@ void Profiler::leave() {
   const Frame frame = stack_.back();
   stack_.pop_back();
   const int caller = stack_.empty() ? kFirmware : stack_.back().routine;
-  Calls& calls = calls_[{caller, frame.routine}];
+  Calls& calls = calls_[{caller, frame.routine, frame.site}];
   ++calls.count;
   calls.inclusive += instructions_ - frame.start;
 }
 
 void Profiler::callBegins(uint32_t routine, unsigned) {
   runs_.push_back(stack_.size());
-  enter(placeOf(routine).routine, 0);
+  enter(placeOf(routine).routine, 0, {kPlatformFileId, 0});
   entry_ = routine;
   entering_ = true;
 }
@@ -178,33 +235,71 @@ void Profiler::block(uint32_t address, uint32_t count) {
   } else if (place.entry) {
     const uint32_t link = image_->reg(14);
     if (link == lastEnd_ || place.routine != placeOf(lastBlock_).routine) {
-      enter(place.routine, link);
+      // Called from the last instruction of the block before (a `bl`, or a tail call's `b`).
+      enter(place.routine, link, lastEnd_ ? positionOf(lastEnd_ - 4) : Position{});
       if (routines_[size_t(place.routine)].platform) ++platformCalls_;
     }
   }
-  routines_[size_t(place.routine)].self += count;
+  Routine& routine = routines_[size_t(place.routine)];
+  routine.self += count;
+  if (routine.platform) routine.lines[routine.first] += count;
+  else
+    for (const Run& run : runsOf(address, count)) routine.lines[run.at] += run.count;
   instructions_ += count;
   lastBlock_ = address;
   lastEnd_ = address + 4 * count;
+}
+
+// The file a routine is shown in: where it begins, unless that is a header whose code was
+// inlined at its start; then the source file that holds most of its instructions.
+int Profiler::homeFile(const Routine& r) const {
+  const auto header = [&](int f) {
+    const std::string& name = files_[size_t(f)];
+    return f > kPlatformFileId && (name.ends_with(".h") || name.ends_with(".hpp"));
+  };
+  if (!header(r.first.file)) return r.first.file;
+  std::map<int, uint64_t> costs;
+  for (const auto& [position, cost] : r.lines)
+    if (position.file > kPlatformFileId && !header(position.file)) costs[position.file] += cost;
+  int home = r.first.file;
+  uint64_t most = 0;
+  for (const auto& [f, cost] : costs)
+    if (cost > most) home = f, most = cost;
+  return home;
 }
 
 std::string Profiler::text() const {
   std::string out = "# callgrind format\nversion: 1\ncreator: phone\n";
   out += "cmd: " + command_ + "\npositions: line\nevents: Ir\n";
   out += "summary: " + std::to_string(instructions_) + "\n";
-  const auto file = [&](const Routine& r) { return r.platform ? kPlatformFile : imageName_; };
+  const auto object = [&](const Routine& r) { return r.platform ? kPlatformFile : imageName_; };
+  const auto file = [&](int f) { return f == kImageFile ? imageName_ : files_[size_t(f)]; };
+  std::vector<int> homes;
+  for (const Routine& r : routines_) homes.push_back(homeFile(r));
   for (size_t i = 0; i < routines_.size(); ++i) {
     const Routine& r = routines_[i];
-    auto first = calls_.lower_bound({int(i), 0});
-    const bool calls = first != calls_.end() && first->first.first == int(i);
+    auto first = calls_.lower_bound({int(i), 0, {}});
+    const bool calls = first != calls_.end() && first->first.caller == int(i);
     if (!r.self && !calls) continue;
-    out += "\nob=" + file(r) + "\nfl=" + file(r) + "\nfn=" + r.name + "\n";
-    out += "0 " + std::to_string(r.self) + "\n";
-    for (auto it = first; it != calls_.end() && it->first.first == int(i); ++it) {
-      const Routine& callee = routines_[size_t(it->first.second)];
-      out += "cob=" + file(callee) + "\ncfl=" + file(callee) + "\ncfn=" + callee.name + "\n";
-      out += "calls=" + std::to_string(it->second.count) + " 0\n0 " +
-             std::to_string(it->second.inclusive) + "\n";
+    const int home = homes[i];
+    out += "\nob=" + object(r) + "\nfl=" + file(home) + "\nfn=" + r.name + "\n";
+    // Lines of another file (code inlined from a header) come under fi=.
+    int current = home;
+    const auto at = [&](Position p) {
+      if (p.file != current) out += (p.file == home ? "fe=" : "fi=") + file(p.file) + "\n";
+      current = p.file;
+      return std::to_string(p.line);
+    };
+    for (const auto& [position, cost] : r.lines) out += at(position) + " " + std::to_string(cost) + "\n";
+    if (r.lines.empty()) out += "0 0\n";
+    for (auto it = first; it != calls_.end() && it->first.caller == int(i); ++it) {
+      const Routine& callee = routines_[size_t(it->first.callee)];
+      const std::string site = at(it->first.site.file == kImageFile && !it->first.site.line
+                                      ? Position{current, 0} : it->first.site);
+      out += "cob=" + object(callee) + "\ncfl=" + file(homes[size_t(it->first.callee)]) +
+             "\ncfn=" + callee.name + "\n";
+      out += "calls=" + std::to_string(it->second.count) + " " + std::to_string(callee.first.line) +
+             "\n" + site + " " + std::to_string(it->second.inclusive) + "\n";
     }
   }
   return out;

@@ -63,8 +63,7 @@ void Session::load(const std::filesystem::path& image, const std::filesystem::pa
     attach_(*opened);
     harness_->load(std::move(opened), dir);
   };
-  fault_.reset();
-  guarded(load_);
+  loadAndStart();
 }
 
 void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
@@ -74,8 +73,21 @@ void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
     if (attach_) attach_(*opened);
     harness_->load(std::move(opened), dir);
   };
+  loadAndStart();
+}
+
+void Session::loadAndStart() {
   fault_.reset();
-  guarded(load_);
+  neverStarted_ = false;
+  guarded([this] {
+    load_();
+    Framework& framework = platform().framework();
+    if (const auto line = framework.neverStarted()) {
+      framework.reset();  // nothing runs: the program is gone as after a fault
+      neverStarted_ = true;
+      throw ProgramFault(*line);
+    }
+  });
 }
 
 // The phone switched off (every file of the run let go) and on again as set up.
@@ -83,6 +95,7 @@ void Session::switchOn() {
   repeat_.stop();
   lastFrame_.reset();
   fault_.reset();
+  neverStarted_ = false;
   harness_.reset();
   harness_.emplace(platform_, setup_.phone);
   traceTo(traceOut_);
@@ -90,7 +103,7 @@ void Session::switchOn() {
 
 void Session::restart() {
   switchOn();
-  if (load_) guarded(load_);
+  if (load_) loadAndStart();
 }
 
 void Session::switchTo(const std::filesystem::path& image) {

@@ -108,8 +108,12 @@ class Session {
   // the program that ran before is then started again.
   void switchTo(const std::filesystem::path& image);
   bool running() const;
-  // The line of the fault that ended the program's run, if one did.
+  // The line of the fault that ended the program's run, if one did. A program that never
+  // started (registered nothing, never asked to start, or whose start routine did not start
+  // it) ends its run the same way, with the line naming what it did not do; neverStarted()
+  // then says so.
   const std::optional<std::string>& fault() const { return fault_; }
+  bool neverStarted() const { return neverStarted_; }
   // The folder of the program file, where the program keeps its other files.
   const std::filesystem::path& folder() const { return dir_; }
   // The path the program gets for its own file: "<dir>/<image name>.elf".
@@ -207,6 +211,9 @@ class Session {
 
  private:
   void switchOn();
+  // Loads through load_; a program that never started is then unloaded and its line kept as a
+  // fault's.
+  void loadAndStart();
   // Runs an action on the program; a fault of the program ends the run (see fault()).
   template <class F>
   auto guarded(F&& action) -> decltype(action());
@@ -215,6 +222,7 @@ class Session {
   Setup setup_;
   std::optional<Harness> harness_;
   std::optional<std::string> fault_;
+  bool neverStarted_ = false;
   std::function<void()> load_;  // loads the image again, for restart()
   std::filesystem::path dir_;    // the program file's folder
   std::ostream* traceOut_ = nullptr;

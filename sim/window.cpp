@@ -371,7 +371,7 @@ class Window {
 
   // The program has ended: the window stays with a note; R starts it again, Q quits.
   void ended() {
-    panel_.setEnded(true, session_.fault().value_or(""));
+    panel_.setEnded(true, session_.fault().value_or(""), !session_.neverStarted());
     if (options_.recorder) options_.recorder->stop();  // a script ends with its program
     if (next_ < options_.commands.size()) {
       try {

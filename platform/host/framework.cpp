@@ -168,6 +168,7 @@ std::unique_ptr<Image> Framework::open(const std::filesystem::path& image) const
 
 void Framework::load(std::unique_ptr<Image> image, const std::string& programPath) {
   closeImage();
+  steps_ = {};
   if (!image->entry())
     throw std::runtime_error("image " + image->path().string() + " has no routine Lib");
   slot_.load(std::move(image));
@@ -177,12 +178,19 @@ void Framework::load(std::unique_ptr<Image> image, const std::string& programPat
               programPath.size());
   s_->eventStack = allocateRecord(kEventStackSize);
   s_->event = allocateRecord(layout().eventSize());
+  const std::string name = loaded.path().filename().string();
   topLevel({"Lib"}, [&] {
     return loaded.callEntry(loaded.entry(), s_->programPath, 0, kLoaderEventCode);
   });
+  steps_.image = name;  // Lib returned: from here a program that does not start is told
   if (!slot_.image() || !s_->startRequested || !s_->reg) return;
   s_->startRequested = false;
-  topLevel({"startApp"}, [&] { return loaded.callStart(s_->reg->start, s_->eventStack, kRegId); });
+  try {
+    topLevel({"startApp"}, [&] { return loaded.callStart(s_->reg->start, s_->eventStack, kRegId); });
+  } catch (const ProgramFault&) {
+    steps_.image.clear();  // the fault is the line
+    throw;
+  }
   if (!running()) return;
   queueEvent(event(EV_GRANT_TOKEN));
   drain();
@@ -199,6 +207,7 @@ void Framework::closeImage() {
 void Framework::reset() {
   if (slot_.image()) unloadNow();
   routingFault_.reset();
+  steps_ = {};
 }
 
 void Framework::unloadNow() {
@@ -207,6 +216,25 @@ void Framework::unloadNow() {
   memory_.releaseAll();
   slot_.unload();  // the next load starts from the image's load-time state
   *s_ = State{};
+}
+
+std::optional<std::string> Framework::neverStarted() const {
+  const StartSteps& s = steps_;
+  if (s.image.empty() || s.started) return std::nullopt;
+  std::string why;
+  if (!slot_.image())
+    why = "unloaded itself (LdrUnloadELF) before it started";
+  else if (!s.registered)
+    why = s.registerRefused ? "APP_Register was refused (the platform's note says why): nothing to run"
+                            : "Lib returned without APP_Register: nothing to run";
+  else if (!s.asked && s.startRefused)
+    why = "asked to start by " + hex(s.refusedCode) +
+          ", an event code it did not register with APP_Register (LdrStartApp refused it)";
+  else if (!s.asked)
+    why = "registered but never asked to start (LdrStartApp)";
+  else
+    why = "startApp returned without starting the program (APP_Start)";
+  return s.image + ": " + why;
 }
 
 ProgramStatus Framework::status() const {
@@ -364,9 +392,11 @@ uint32_t Framework::registerApp(std::span<const uint32_t> codes, Address table, 
   if (!table || nStates == 0 || nStates > 256 || !start || (!codes.data() && !codes.empty()) ||
       codes.size() > 64) {
     log_.platform("APP_Register: no state table, no start routine or bad counts");
+    steps_.registerRefused = true;
     return 1;
   }
   s_->reg = State::Registration{{codes.begin(), codes.end()}, table, nStates, start};
+  steps_.registered = true;
   return 0;
 }
 
@@ -378,10 +408,13 @@ uint32_t Framework::requestStart(uint32_t evCode) {
   if (!s_->reg || std::find(s_->reg->codes.begin(), s_->reg->codes.end(), evCode) ==
                       s_->reg->codes.end()) {
     log_.platform("LdrStartApp: no program is registered for event code " + hex(evCode));
+    steps_.startRefused = true;
+    steps_.refusedCode = evCode;
     return 1;
   }
   if (s_->started) return 1;
   s_->startRequested = true;
+  steps_.asked = true;
   return 0;
 }
 
@@ -425,6 +458,7 @@ uint32_t Framework::start(Address app, uint32_t startState, Address table, Addre
   s_->appName = name.substr(0, 13);
   s_->exitFn = exitFn;
   s_->started = true;
+  steps_.started = true;
   s_->state = startState;
   if (entry->enter) stateRoutineBack(entry->enter, app, ENTER_STATE_ENTER);
   return 0;

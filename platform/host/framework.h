@@ -76,6 +76,10 @@ class Framework {
   void reset();
 
   ProgramStatus status() const;
+  // When the program of the last load never started, the one line naming what it did not do
+  // ("hello.so: Lib returned without APP_Register: nothing to run"); nothing once it started,
+  // even if it has ended since, and nothing for a load that failed or faulted.
+  std::optional<std::string> neverStarted() const;
   bool running() const { return status() == ProgramStatus::Running; }
   uint32_t currentState() const;
   Image* image();                          // the loaded image, or null
@@ -155,6 +159,13 @@ class Framework {
   DebugLog& log_;
   PhoneCallLookup phoneCalls_;
   FailSwitch routingFault_;
+  // How far the last load's program came towards its start; kept when the image goes.
+  struct StartSteps {
+    std::string image;  // the image's file name, for the line
+    bool registerRefused = false, registered = false;
+    bool startRefused = false, asked = false, started = false;
+    uint32_t refusedCode = 0;  // the event code of a refused LdrStartApp
+  } steps_;
 
   template <class F>
   auto topLevel(CallName what, F&& f);

@@ -159,12 +159,17 @@ TEST(Framework, AReloadStartsFromTheImagesLoadTimeState) {
               ElementsAre("assigned 0x20000000"));
 }
 
+// A program whose start routine does not start it ends its run as a fault does, with the line
+// naming what it did not do.
 TEST(Framework, NoRoutingStackMeansNoStart) {
   Session s(SessionOptions{.load = false});
   s.framework().routingStackFault().failAll(true);
   s.load();
   EXPECT_THAT(s.debugLines(), ElementsAre("register", "start"));
-  EXPECT_EQ(s.framework().status(), ProgramStatus::Loaded);
+  EXPECT_EQ(s.framework().status(), ProgramStatus::Unloaded);
+  EXPECT_EQ(s.session().fault(),
+            "fixture.so: startApp returned without starting the program (APP_Start)");
+  EXPECT_TRUE(s.session().neverStarted());
   EXPECT_FALSE(s.framework().record());
   EXPECT_TRUE(linesOf(s, [&] { s.framework().sendEvent(kProbe); }).empty());
 }

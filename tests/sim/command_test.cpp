@@ -468,6 +468,42 @@ TEST_F(CommandTest, PhoneTestRunsEachScriptInAFreshFolderAndSaysWhichPassed) {
 #endif
 }
 
+// A program that never starts is one line naming what it did not do, and a failure, on both
+// kinds of image; a program that does start and has nothing more to say is not one.
+TEST_F(CommandTest, AProgramThatNeverStartsSaysWhatItDidNotDo) {
+  const struct {
+    const char* program;
+    const char* line;  // after "phone: NAME.KIND: "
+    const char* note;  // a platform note before it, or ""
+  } cases[] = {
+      {"unregistered", "Lib returned without APP_Register: nothing to run", ""},
+      {"unasked", "registered but never asked to start (LdrStartApp)", ""},
+      {"misasked",
+       "asked to start by 0x20000001, an event code it did not register with APP_Register "
+       "(LdrStartApp refused it)",
+       "platform: LdrStartApp: no program is registered for event code 0x20000001\n"},
+      {"unstarted", "startApp returned without starting the program (APP_Start)", ""},
+  };
+  std::vector<std::string> kinds{".so"};
+#if PHONE_HAVE_PHONE_IMAGES
+  kinds.push_back(".elf");
+#endif
+  for (const std::string& kind : kinds) {
+    for (const auto& c : cases) {
+      const std::string name = c.program + kind;
+      SCOPED_TRACE(name);
+      const Result r = phone({(fs::path(PHONE_IMAGE_DIR) / "hostile" / name).string(), "--headless",
+                              "--dir", (dir / "data").string(), "--keys", "DOWN",
+                              "--screenshot", (dir / "shot.png").string()});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.note + ("phone: " + name + ": " + c.line + "\n"));
+      EXPECT_FALSE(fs::exists(dir / "shot.png")) << "a run that never started took a screenshot";
+    }
+  }
+  const Result started = phone({image("kav"), "--headless", "--dir", (dir / "data").string()});
+  EXPECT_EQ(started.status, 0) << started.err;
+}
+
 #if PHONE_HAVE_PHONE_IMAGES
 std::vector<std::string> lines(const fs::path& path) {
   std::vector<std::string> out;
@@ -542,44 +578,44 @@ TEST_F(CommandTest, AFaultInAPhoneImageStopsTheRunWithOneLine) {
 }
 
 // The hostile programs (tests/hostile): each ends by itself, within seconds, with the line that
-// says what it did and its exit status; a platform note may come before the line.
+// says what it did and its exit status; platform notes and the program's own may come before.
 TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
   const struct {
     const char* program;
     std::vector<std::string> options;
     int status;
     const char* line;  // the last line on standard error, in part
-    const char* note;  // a line before it, or null
+    std::vector<std::string> notes;  // the lines before it
   } cases[] = {
-      {"loop", {}, 1, "phone: loop.elf: Lib did not return after 500000000 instructions (stopped in Lib", nullptr},
+      {"loop", {}, 1, "phone: loop.elf: Lib did not return after 500000000 instructions (stopped in Lib"},
       {"spin", {"--keys", "DOWN"}, 1,
-       "phone: spin.elf: OnKey did not return after 500000000 instructions (stopped in DL_ClkGetTime)", nullptr},
-      {"recurse", {}, 1, "phone: recurse.elf: stack overflow: ", nullptr},
-      {"selfstate", {}, 1, "phone: selfstate.elf: calls into the program nest more than 16 deep (at Enter)", nullptr},
+       "phone: spin.elf: OnKey did not return after 500000000 instructions (stopped in DL_ClkGetTime)"},
+      {"recurse", {}, 1, "phone: recurse.elf: stack overflow: "},
+      {"selfstate", {}, 1, "phone: selfstate.elf: calls into the program nest more than 16 deep (at Enter)"},
       {"flood", {}, 1,
        "phone: flood.elf: the program keeps adding events to itself: 1000 in a row with no key, "
        "tick or other input between them",
-       "platform: the event queue is full (32 events): events the program adds now are refused"},
+       {"platform: the event queue is full (32 events): events the program adds now are refused"}},
       {"codewrite", {}, 1,
-       "phone: codewrite.elf: write into the image's code of 8 bytes at 0x00010000 by u_strcpy in Lib", nullptr},
+       "phone: codewrite.elf: write into the image's code of 8 bytes at 0x00010000 by u_strcpy in Lib"},
       {"readcode", {}, 1,
-       "phone: readcode.elf: write into the image's code of 16 bytes at 0x00010000 by DL_FsReadFile in Lib",
-       nullptr},
-      {"bigalloc", {}, 0, "bigalloc: 4 of 4 refused; 64 KB served",
-       "platform: suAllocMem: no room for a block of 4294967295 bytes (a program has 4 MB in all)"},
+       "phone: readcode.elf: write into the image's code of 16 bytes at 0x00010000 by DL_FsReadFile in Lib"},
+      // It says what it was served, then that it registered nothing to run.
+      {"bigalloc", {}, 1, "phone: bigalloc.elf: Lib returned without APP_Register: nothing to run",
+       {"platform: suAllocMem: no room for a block of 4294967295 bytes (a program has 4 MB in all)",
+        "bigalloc: 4 of 4 refused; 64 KB served"}},
       {"baddraw", {}, 1,
        "phone: baddraw.elf: a platform call was handed memory the image does not have (4 bytes at "
-       "0x7FFFFFF0) by AhiDrawLines in Lib", nullptr},
+       "0x7FFFFFF0) by AhiDrawLines in Lib"},
       {"badtext", {}, 1,
        "phone: badtext.elf: a platform call was handed memory the image does not have (2 bytes at "
-       "0xFFFFFFFF) by u_strlen in Lib", nullptr},
+       "0xFFFFFFFF) by u_strlen in Lib"},
       {"badfile", {}, 1,
        "phone: badfile.elf: a platform call was handed memory the image does not have (4295032832 "
-       "bytes at ", nullptr},
+       "bytes at "},
       // Its own lines are many; --quiet keeps them off standard error.
       {"chatter", {"--quiet"}, 1,
-       "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)",
-       nullptr},
+       "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -592,9 +628,9 @@ TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
       lines.push_back(r.err.substr(at, end - at));
-    ASSERT_EQ(lines.size(), c.note ? 2u : 1u) << r.err;
+    ASSERT_EQ(lines.size(), c.notes.size() + 1) << r.err;
     EXPECT_EQ(lines.back().rfind(c.line, 0), 0u) << lines.back();
-    if (c.note) EXPECT_EQ(lines.front(), c.note);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), c.notes);
   }
 }
 

@@ -270,6 +270,13 @@ TEST(Panel, TheEndedScreenIsDimmedWithANote) {
     EXPECT_EQ(faulted.pixel(0, y), (Rgb{50, 50, 50})) << y;  // the box keeps inside the screen
     EXPECT_EQ(faulted.pixel(W - 1, y), (Rgb{50, 50, 50})) << y;
   }
+  // A program that never started says so above its line, not that it faulted.
+  const std::string never = "hello.so: Lib returned without APP_Register: nothing to run";
+  panel.setEnded(true, never);
+  const Picture neverAsFault = panel.shown(frame, true, font);
+  panel.setEnded(true, never, false);
+  const Picture notStarted = panel.shown(frame, true, font);
+  EXPECT_NE(notStarted, neverAsFault);
   panel.setEnded(false);
   panel.setEnded(true);  // a plain end after a start again says nothing of the old fault
   EXPECT_EQ(panel.shown(frame, true, font), ended);

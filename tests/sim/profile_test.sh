@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# profile_test.sh PHONE KAV_ELF OUT: the profiler's file as valgrind's callgrind_annotate reads
-# it (routines' own and inclusive instructions, calls between routines, platform calls as
-# callees counted as the trace counts them), its line at the end, and the profiles it refuses.
+# profile_test.sh PHONE KAV_ELF SOURCE OUT: the profiler's file as valgrind's callgrind_annotate
+# reads it (routines' own and inclusive instructions in their source files, calls between
+# routines, platform calls as callees counted as the trace counts them, costs and calls at their
+# source lines), its line at the end, and the profiles it refuses.
 set -euo pipefail
 # shellcheck source=expect.sh
 source "$(dirname "$0")/expect.sh"
-phone=$1 kav=$2 out=$3
+phone=$1 kav=$2 src=$3 out=$4
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
@@ -24,22 +25,38 @@ callgrind_annotate --inclusive=yes kav.out > inclusive.txt
 callgrind_annotate --tree=caller kav.out > callers.txt
 # The routines by their own instructions, demangled; the total is the file's summary.
 total=$(sed -n 's/^summary: //p' kav.out | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')
+# Each routine is shown in its source file (by the image's line table, at the source's path).
 expect self.txt "^$total \(100.0%\) +PROGRAM TOTALS" \
-  '^ *[0-9,]+ \( *[0-9.]+%\) +kav.elf:paint \[kav.elf\]$' \
-  '^ *[0-9,]+ \( *[0-9.]+%\) +kav.elf:ui::drawStrip\(unsigned char, int\) \[kav.elf\]$'
+  "^ *[0-9,]+ \( *[0-9.]+%\) +$src/kav/src/kav/screen.cpp:paint \[kav.elf\]\$" \
+  "^ *[0-9,]+ \( *[0-9.]+%\) +$src/ui/menu.cpp:ui::drawStrip\(unsigned char, int\) \[kav.elf\]\$"
 # Each key's handler runs once a key and repaints once; with what it calls, it is nearly all of
 # what the keys cost.
-calls callers.txt kav.elf:paint | grep -qE '^ *[0-9,]+ \( *[0-9.]+%\) +< kav.elf:HandleKeypress \(3x\) \[' ||
+calls callers.txt "$src/kav/src/kav/screen.cpp:paint" |
+  grep -qE "^ *[0-9,]+ \( *[0-9.]+%\) +< $src/kav/src/kav/keys.cpp:HandleKeypress \(3x\) \[" ||
   fail "paint is not called by HandleKeypress three times"
 perKey=$(sed -nE 's/.*per key on average ([0-9]+) instructions.*/\1/p' run.err)
-handler=$(sed -nE 's/^ *([0-9,]+) .*kav.elf:HandleKeypress \[kav.elf\]$/\1/p' inclusive.txt | tr -d ,)
+handler=$(sed -nE 's/^ *([0-9,]+) .*keys.cpp:HandleKeypress \[kav.elf\]$/\1/p' inclusive.txt | tr -d ,)
 [ -n "$handler" ] && [ "$handler" -le $((3 * perKey + 3)) ] && [ "$handler" -ge $((3 * perKey * 9 / 10)) ] ||
   fail "HandleKeypress with its callees: ${handler:-none} instructions, the keys: 3 x $perKey"
 # A platform call is a callee, called as often as the trace says.
 fills=$(grep -c ' UIS_CanvasFillRect(' trace.txt)
 [ "$fills" -gt 0 ] || fail "the trace has no UIS_CanvasFillRect"
-calls callers.txt '(platform):UIS_CanvasFillRect' | grep -qF "< kav.elf:FillRect (${fills}x) [" ||
+calls callers.txt '(platform):UIS_CanvasFillRect' | grep -qF "< $src/ui/kav/canvas.cpp:FillRect (${fills}x) [" ||
   fail "UIS_CanvasFillRect is not FillRect's callee ${fills} times"
+
+# Costs by source line: the source annotated, each line with its instructions and each call
+# under the line that made it; the lines of a file add up to its routines' own instructions.
+callgrind_annotate --auto=yes kav.out > lines.txt
+screen=$(awk -v f="-- Auto-annotated source: $src/kav/src/kav/screen.cpp" \
+  'index($0, f) == 1 { on = 1; next } /^-- Auto-annotated source:/ { on = 0 } on' lines.txt)
+[ -n "$screen" ] || fail "no annotated source of screen.cpp"
+echo "$screen" | grep -qE '^ *[0-9,]+ \( *[0-9.]+%\)  extern "C" void paint\(\) \{$' ||
+  fail "paint's first line has no cost"
+echo "$screen" | grep -qE "^ *[0-9,]+ \\( *[0-9.]+%\\)  => $src/ui/kav/canvas.cpp:FillRect \\([0-9]+x\\)$" ||
+  fail "paint's calls of FillRect are not under their line"
+own=$(sed -nE "s|^ *([0-9,]+) .*$src/kav/src/kav/screen.cpp:paint \[kav.elf\]\$|\1|p" self.txt | tr -d ,)
+lines=$(echo "$screen" | awk '/=>/ { next } /^ *[0-9,]+ \(/ { gsub(",", "", $1); sum += $1 } END { print sum + 0 }')
+[ "$lines" -ge "$own" ] || fail "screen.cpp's lines cost $lines, paint alone $own"
 
 # What cannot be profiled says so in one line, and leaves no file.
 status=0

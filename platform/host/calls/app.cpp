@@ -50,7 +50,9 @@ UINT32 APP_HandleEvent(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
 }
 
 APPLICATION_T* APP_InitAppData(EVENT_HANDLER_FN dispatcher, UINT32 size, REG_ID_T reg_id,
-                               UINT32 a, UINT32 b, UINT32 c, UINT32 d, UINT32 e, UINT32 f) {
+                               UINT32 firmware_option1, UINT32 firmware_option2,
+                               UINT32 firmware_option3, UINT32 firmware_option4,
+                               UINT32 firmware_option5, UINT32 firmware_option6) {
   auto* app = phone::pointerTo<APPLICATION_T>(
       fw().initAppData(addressOf(reinterpret_cast<void*>(dispatcher)), size, reg_id));
   // The platform's own dispatcher, as this process or the loaded image reaches it.
@@ -58,8 +60,9 @@ APPLICATION_T* APP_InitAppData(EVENT_HANDLER_FN dispatcher, UINT32 size, REG_ID_
   const bool platformDispatcher =
       dispatcher == APP_HandleEvent ||
       (image && addressOf(reinterpret_cast<void*>(dispatcher)) == image->find("APP_HandleEvent"));
-  trace().record("APP_InitAppData", {platformDispatcher, size, hex(reg_id), a, b, c, d, e, f,
-                                     app != nullptr});
+  trace().record("APP_InitAppData", {platformDispatcher, size, hex(reg_id), firmware_option1,
+                                     firmware_option2, firmware_option3, firmware_option4,
+                                     firmware_option5, firmware_option6, app != nullptr});
   return app;
 }
 
