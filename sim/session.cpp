@@ -5,6 +5,7 @@
 #include "framework.h"
 #include "image/image.h"
 #include "input.h"
+#include "list_notes.h"
 #include "log.h"
 #include "memory.h"
 #include "platform.h"
@@ -64,6 +65,7 @@ void Session::load(const std::filesystem::path& image, const std::filesystem::pa
     harness_->load(std::move(opened), dir);
   };
   fault_.reset();
+  noteListFile();
   guarded(load_);
 }
 
@@ -75,7 +77,14 @@ void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
     harness_->load(std::move(opened), dir);
   };
   fault_.reset();
+  noteListFile();
   guarded(load_);
+}
+
+// A list file written on another system is said once, before the program starts; a restart
+// does not say it again.
+void Session::noteListFile() {
+  for (const std::string& note : listFileNotes(dir_)) platform().log().platform(note);
 }
 
 // The phone switched off (every file of the run let go) and on again as set up.

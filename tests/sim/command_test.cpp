@@ -170,6 +170,21 @@ TEST_F(CommandTest, TheProgramsDebugLinesAreMarkedAndQuietHidesThemButNotTheNote
   expectOneLine(quiet, "--keys, line 1: TYPE: the character editor is not open");
 }
 
+// A list file from another system: the program takes it as it stands, and the simulator says
+// once, on standard error (--quiet too), what the phone makes of it.
+TEST_F(CommandTest, AListFileFromAnotherSystemIsSaidOnce) {
+  if (!fs::exists(image("pemblo"))) GTEST_SKIP() << "pemblo is not built";
+  fs::create_directories(dir / "data");
+  const std::string unix = "\xD0\x9C\xD0\xB0\xD0\xBC\xD0\xB0\nDad";  // "Мама", Dad in UTF-8
+  std::ofstream(dir / "data" / "BlackList.txt", std::ios::binary) << unix;
+  const Result r = phone({"pemblo", "--headless", "--quiet", "--dir", (dir / "data").string(),
+                          "--keys", "DOWN REPAINT UP"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "platform: BlackList.txt has LF line ends: the phone reads it as one record\n"
+                   "platform: BlackList.txt looks like UTF-8: the phone reads Windows-1251\n");
+  EXPECT_EQ(slurp(dir / "data" / "BlackList.txt"), unix) << "the program keeps its behaviour";
+}
+
 // A step that cannot act fails the run as a mismatched check does, and the script stops there:
 // the same fill written twice opens the menu on the item chosen last the second time (Add line),
 // goes down to Exit, and its TYPE finds no editor; its OK never runs.
