@@ -83,10 +83,15 @@ TEST(Golden, Screens) {
 // was; a list with records past the 255th says on opening that they are out of reach.
 TEST(Golden, RefusalBoxes) {
   const auto three = join({"R1", "R2", "R3"}), many = join(numbered(301, "+7495000"));
-  const auto addX = [](Pemblo& p) {
-    p.choose(kAddLine);
-    p.type(u"X");
+  // Add line with X typed, and a fault armed for the editor's OK.
+  const auto addXFailing = [](std::function<phone::FailSwitch&(Pemblo&)> fault) {
+    return [fault](Pemblo& p) {
+      p.choose(kAddLine);
+      p.type(u"X");
+      fault(p).failAt(1);
+    };
   };
+  const auto ok = [](Pemblo& p) { p.ok(); };
   const struct {
     const char* name;
     std::string list;
@@ -100,23 +105,13 @@ TEST(Golden, RefusalBoxes) {
        },
        [](Pemblo& p) { p.choose(kDelete); }},
       {"pemblo_refused_not_read", three, ERROR_NOT_READ,
-       [&](Pemblo& p) {
-         addX(p);
-         p.platform().files().fault(phone::FileOp::Read).failAt(1);
-       },
-       [](Pemblo& p) { p.ok(); }},
-      {"pemblo_refused_too_large", three, ERROR_TOO_LARGE,
-       [&](Pemblo& p) {
-         addX(p);
-         p.platform().memory().fault().failAt(1);
-       },
-       [](Pemblo& p) { p.ok(); }},
+       addXFailing([](Pemblo& p) -> auto& { return p.platform().files().fault(phone::FileOp::Read); }),
+       ok},
+      {"pemblo_refused_too_large", three, ERROR_TOO_LARGE,  // no memory to hold it
+       addXFailing([](Pemblo& p) -> auto& { return p.platform().memory().fault(); }), ok},
       {"pemblo_refused_not_written", three, ERROR_NOT_WRITTEN,
-       [&](Pemblo& p) {
-         addX(p);
-         p.platform().files().fault(phone::FileOp::Write).failAt(1);
-       },
-       [](Pemblo& p) { p.ok(); }},
+       addXFailing([](Pemblo& p) -> auto& { return p.platform().files().fault(phone::FileOp::Write); }),
+       ok},
       {"pemblo_refused_too_many", many, ERROR_TOO_MANY,
        [](Pemblo& p) { p.press(KEY_SELECT); },  // the note on opening
        [](Pemblo& p) { p.editLine(u"X"); }},
