@@ -37,6 +37,10 @@ class Checks {
   // cannot be written.
   void check(const Command& command);
 
+  // Counts a failure of the script's own that is not a check (a step that could not act):
+  // one line naming the command's line, and exit status 3 as for a mismatch.
+  void fail(const Command& command, const std::string& what) { mismatch(command, what); }
+
   int failed() const { return failed_; }
 
  private:

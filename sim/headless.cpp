@@ -96,7 +96,7 @@ int runHeadless(Session& session, const RunOptions& options) {
     }
     // The program ended on command `ran`: of the commands after it only the checks run. (A tool
     // that asked for the end, the debugger leaving, ran none.)
-    if (ran < options.commands.size() && !session.endRequested())
+    if (ran < options.commands.size() && !session.endRequested() && !runner.stopped())
       endScript(options.commands, ran + 1, checks);
     if (options.screenshot && !writeScreenshot(*options.screenshot, session)) status = kExitFailure;
   } catch (const std::exception& e) {

@@ -22,30 +22,35 @@ constexpr KeyboardKey kUp{"Up", "Up", "ArrowUp"}, kDown{"Down", "Down", "ArrowDo
     kHome{"Home", "Home", "Home"}, kL{"L", "L", "KeyL"};
 
 constexpr KeyRow phone(const char* word, uint8_t code, const char* what, const char* legend,
-                       KeyboardKey key, KeyboardKey other, bool repeats) {
-  return {Kind::Phone, word, code, None, EditAction::None, what, legend, {key, other}, repeats, false};
+                       const char* keypad, KeyboardKey key, KeyboardKey other, bool repeats) {
+  return {Kind::Phone, word, code, None, EditAction::None, what, legend, keypad, {key, other},
+          repeats, false};
 }
 constexpr KeyRow window(WindowAction action, KeyboardKey key, const char* what,
                         const char* legend, bool whenEnded) {
-  return {Kind::Window, "", 0, action, EditAction::None, what, legend, {key, kNone}, false, whenEnded};
+  return {Kind::Window, "", 0, action, EditAction::None, what, legend, "", {key, kNone}, false,
+          whenEnded};
 }
 constexpr KeyRow editor(EditAction action, KeyboardKey key, KeyboardKey other = kNone) {
-  return {Kind::Editor, "", 0, None, action, "", "", {key, other}, false, false};
+  return {Kind::Editor, "", 0, None, action, "", "", "", {key, other}, false, false};
 }
 
 // The red end key sits on End, a key nobody presses by reflex: Esc would end the list editor
 // when a user only meant to close its menu. Joystick keys repeat while held; the others not.
-// In the character editor F2, the right soft key, confirms as Enter does.
+// In the character editor F2, the right soft key, confirms as Enter does. The keypad's labels
+// are words but for the joystick's arrows: symbols for the backlight (☼) and the right soft
+// key (●) were unexplained, and the window's font draws ☼ as an asterisk.
 constexpr KeyRow kTable[] = {
-    phone("UP", KEY_UP, "the joystick", "joystick", kUp, kNone, true),
-    phone("DOWN", KEY_DOWN, "the joystick", "joystick", kDown, kNone, true),
-    phone("LEFT", KEY_LEFT, "the joystick", "joystick", kLeft, kNone, true),
-    phone("RIGHT", KEY_RIGHT, "the joystick", "joystick", kRight, kNone, true),
-    phone("MENU", KEY_SOFT_LEFT, "the left soft key", "left soft key", kF1, kNone, false),
-    phone("SOFT2", KEY_SOFT_RIGHT, "the right soft key", "right soft key", kF2, kNone, false),
-    phone("SELECT", KEY_SELECT, "the joystick's select", "select", kEnter, kKeypadEnter, false),
-    phone("LIGHT", KEY_LIGHT, "the backlight key", "backlight", kL, kNone, false),
-    phone("END", KEY_END, "the red end key", "red end key", kEnd, kNone, false),
+    phone("UP", KEY_UP, "the joystick", "joystick", "▲", kUp, kNone, true),
+    phone("DOWN", KEY_DOWN, "the joystick", "joystick", "▼", kDown, kNone, true),
+    phone("LEFT", KEY_LEFT, "the joystick", "joystick", "◀", kLeft, kNone, true),
+    phone("RIGHT", KEY_RIGHT, "the joystick", "joystick", "▶", kRight, kNone, true),
+    phone("MENU", KEY_SOFT_LEFT, "the left soft key", "left soft key", "Menu", kF1, kNone, false),
+    phone("SOFT2", KEY_SOFT_RIGHT, "the right soft key", "right soft key", "Soft2", kF2, kNone, false),
+    phone("SELECT", KEY_SELECT, "the joystick's select", "select", "OK", kEnter, kKeypadEnter,
+          false),
+    phone("LIGHT", KEY_LIGHT, "the backlight key", "backlight", "Light", kL, kNone, false),
+    phone("END", KEY_END, "the red end key", "red end key", "End", kEnd, kNone, false),
 
     window(ZoomIn, {"+", "+|=|Keypad +", "Equal|NumpadAdd"},
            "zoom in (whole pixels, up to what the screen holds)", "zoom in", false),
@@ -144,6 +149,31 @@ bool namesKey(std::string_view alternatives, std::string_view name) {
   return false;
 }
 
+const KeyRow* windowKeyRow(KeyRow::Kind kind, std::string_view key, std::string_view place,
+                           bool ctrl, bool shift) {
+  // Whether one of the "A|Ctrl+B|..." names is `name` (a letter only, when `letters`), its
+  // modifier held.
+  auto names = [&](std::string_view alternatives, std::string_view name, bool letters) {
+    for (size_t start = 0; start <= alternatives.size();) {
+      const size_t bar = std::min(alternatives.find('|', start), alternatives.size());
+      std::string_view one = alternatives.substr(start, bar - start);
+      start = bar + 1;
+      bool held = true;
+      if (one.starts_with("Ctrl+")) one.remove_prefix(5), held = ctrl;
+      if (one.starts_with("Shift+")) one.remove_prefix(6), held = shift;
+      const bool letter = one.size() == 1 && std::isalpha(static_cast<unsigned char>(one[0]));
+      if (held && one == name && (letter || !letters)) return true;
+    }
+    return false;
+  };
+  for (const bool byPlace : {false, true})
+    for (const KeyRow& row : keyTable())
+      if (row.kind == kind)
+        for (const KeyboardKey& k : row.keys)
+          if (k.name && names(k.sdl, byPlace ? place : key, byPlace)) return &row;
+  return nullptr;
+}
+
 std::string keyTableJson() {
   std::string out = "[";
   for (const KeyRow& row : keyTable()) {
@@ -157,7 +187,8 @@ std::string keyTableJson() {
            ",\"code\":" + std::to_string(row.code) +
            ",\"command\":" + quoted(kCommandNames[int(row.command)]) +
            ",\"edit\":" + quoted(kEditNames[int(row.edit)]) + ",\"what\":" + quoted(row.what) +
-           ",\"legend\":" + quoted(row.legend) + ",\"keys\":[" + keys + "]" +
+           ",\"legend\":" + quoted(row.legend) + ",\"keypad\":" + quoted(row.keypad) +
+           ",\"keys\":[" + keys + "]" +
            ",\"repeats\":" + (row.repeats ? "true" : "false") + "}";
   }
   return out + "]";

@@ -42,6 +42,7 @@ struct KeyRow {
   EditAction edit;       // a character editor key's action
   const char* what;      // for --help; phone keys in a row with the same text share a line
   const char* legend;    // the key legend's short name ("": not in the legend)
+  const char* keypad;    // a phone key's label on the keypad (UTF-8), the window's and the page's
   std::array<KeyboardKey, 2> keys;
   bool repeats;          // a phone key held in the window repeats as the phone's does
   bool whenEnded;        // a window command only once the program has ended (R and Q)
@@ -60,9 +61,18 @@ const KeyRow* phoneKeyOfCode(uint8_t code);
 // Whether `alternatives` ("A|B|C") holds `name`.
 bool namesKey(std::string_view alternatives, std::string_view name);
 
+// The row of `kind` that a key of the window's keyboard presses, by SDL's names: the key's
+// meaning in the keyboard's layout (`key`, SDL_GetKeyName) first, then, for a letter, its
+// place (`place`, SDL_GetScancodeName: the letter a US keyboard has there), as the page finds
+// keys by place. So L, H, P, R and Q work in any layout: in a Russian one, switched on to type
+// into the character editor, Q's key means "Й". A row's "Ctrl+" or "Shift+" name needs that
+// modifier held. nullptr for none.
+const KeyRow* windowKeyRow(KeyRow::Kind kind, std::string_view key, std::string_view place,
+                           bool ctrl, bool shift);
+
 // The table as a JSON array for the web page: one object a row with its kind ("phone",
-// "window", "editor"), word, code, command, edit, what, legend, keys ({name, browser: [...]})
-// and repeats.
+// "window", "editor"), word, code, command, edit, what, legend, keypad, keys ({name,
+// browser: [...]}) and repeats.
 std::string keyTableJson();
 
 }  // namespace phone::sim

@@ -56,7 +56,9 @@ constexpr const char* kScriptHelpMore = R"(  KEY 0xNN              any key code
                         path); a run of another program refuses the script
   FILE NAME "TEXT"      at the top of a test script: write a file of the program's folder
                         before the program starts (TEXT as for EXPECT FILE; needs --dir)
-A failed check is one line; the run goes on and ends with exit status 3. With --update a
+A failed check is one line; the run goes on and ends with exit status 3. TYPE, OK or BACK
+while the character editor is closed cannot act: one line, the script stops there, and the
+run ends with exit status 3 (the menu opens on the item chosen last). With --update a
 missing or differing picture is written from the screen instead (look at it before you keep
 it). A picture that cannot be read or written stops the run (exit status 1).
 A word the runner does not know stops the run before it starts, naming the word and the
@@ -102,7 +104,8 @@ Exit statuses:
      says how), a file cannot be written, no display, the debugger's port is in use,
      the debugger disconnected
   2  a usage error: a wrong option or a script word the runner does not know
-  3  a check failed (EXPECT SCREEN, EXPECT FILE); the script ran to its end
+  3  a check failed (EXPECT SCREEN, EXPECT FILE; the script ran to its end), or a step
+     could not act (TYPE, OK, BACK with the editor closed; the script stopped there)
 
 Examples:
   phone kav

@@ -7,6 +7,7 @@
 
 #include "editor_view.h"
 #include "painter.h"
+#include "script.h"
 
 namespace phone::sim {
 
@@ -35,7 +36,7 @@ std::string keyLabel(const std::vector<std::string_view>& keys) {
 
 }  // namespace
 
-std::vector<LegendRow> legendRows() {
+std::vector<LegendRow> legendRows(bool ended) {
   std::vector<LegendRow> rows;
   const auto keys = phoneKeys();
   for (size_t first = 0, end = 0; first < keys.size(); first = end) {
@@ -47,7 +48,8 @@ std::vector<LegendRow> legendRows() {
     rows.push_back({keyLabel(names), keys[first].legend});
   }
   for (const KeyRow& command : windowCommands())
-    rows.push_back({keyLabel({command.keys[0].name}), command.legend});
+    if (ended || !command.whenEnded)
+      rows.push_back({keyLabel({command.keys[0].name}), command.legend});
   return rows;
 }
 
@@ -63,6 +65,7 @@ WindowAction Panel::command(const KeyRow& key) {
 }
 
 void Panel::setEnded(bool ended, std::string fault, bool started) {
+  if (ended != ended_) legend_.reset();  // restart and quit come and go
   ended_ = ended;
   fault_ = ended ? std::move(fault) : std::string();
   started_ = started;
@@ -144,12 +147,12 @@ const Picture& Panel::legend(const Unifont& font) {
   legend_.emplace();
   legend_->fill(kLegendPaper);
   Painter p(*legend_, font);
-  const auto rows = legendRows();
+  const auto rows = legendRows(ended_);
   constexpr int kKeyColumn = 4, kTextColumn = 60;
   const int line = std::min(Unifont::kHeight + 2, (H - 4) / int(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
     const int y = 2 + int(i) * line;
-    p.text(drawnCharacters(ascii(rows[i].keys), font), kKeyColumn, y, kTextColumn - 4, kKeyInk);
+    p.text(drawnCharacters(utf16(rows[i].keys), font), kKeyColumn, y, kTextColumn - 4, kKeyInk);
     p.text(drawnCharacters(ascii(rows[i].what), font), kTextColumn, y, W, kTextInk);
   }
   return *legend_;
@@ -163,12 +166,6 @@ constexpr const char* kKeypadWords[4][3] = {
     {nullptr, "UP", nullptr},
     {"LEFT", "SELECT", "RIGHT"},
     {nullptr, "DOWN", "END"},
-};
-constexpr const char16_t* kKeypadLabels[4][3] = {
-    {u"Menu", u"\u263C", u"\u25CF"},
-    {nullptr, u"\u25B2", nullptr},
-    {u"\u25C0", u"OK", u"\u25B6"},
-    {nullptr, u"\u25BC", u"\u2706"},
 };
 constexpr int kButtonW = 48, kButtonH = 24, kGapX = 8, kGapY = 6, kPadLeft = 8, kPadTop = 8;
 constexpr Rgb kButtonPaper{0x44, 0x44, 0x44}, kButtonPressed{0x66, 0x88, 0xAA},
@@ -201,7 +198,7 @@ const Picture& Panel::keypad(const Unifont& font, uint8_t pressed) {
                                                           : kButtonPaper;
       p.fill(x, y, x + kButtonW - 1, y + kButtonH - 1, paper);
       p.frame(x, y, x + kButtonW - 1, y + kButtonH - 1, kButtonEdge);
-      const auto label = drawnCharacters(kKeypadLabels[row][column], font);
+      const auto label = drawnCharacters(utf16(key->keypad), font);
       int width = 0;
       for (const DrawnCharacter& ch : label) width += ch.width;
       p.text(label, x + (kButtonW - width) / 2, y + (kButtonH - Unifont::kHeight) / 2,

@@ -22,8 +22,9 @@ struct LegendRow {
   std::string keys, what;
 };
 // One row per phone key (keys in a row with the same legend share it), then one per window
-// command, from the input tables.
-std::vector<LegendRow> legendRows();
+// command, from the input tables. Restart and quit only once the program has ended: they do
+// nothing before.
+std::vector<LegendRow> legendRows(bool ended = false);
 
 class Panel {
  public:
@@ -63,7 +64,8 @@ class Panel {
   const Picture& shown(const Picture& frame, bool backlightOn);
 
   // The key legend, a picture of the screen's size shown beside it: each phone key and window
-  // command with its keyboard key.
+  // command with its keyboard key (restart and quit once the program has ended). It changes
+  // only when the program ends or starts again.
   const Picture& legend(const Unifont& font);
 
   // The keypad, a picture of the screen's size shown below the legend where the window has

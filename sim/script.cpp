@@ -482,9 +482,16 @@ ScriptRunner::ScriptRunner(Session& session, std::function<void(uint32_t)> wait,
     : session_(session), wait_(std::move(wait)), warn_(std::move(warn)) {}
 
 bool ScriptRunner::run(const Command& command) {
-  if (!session_.running()) return false;
+  if (!session_.running() || stopped_) return false;
   auto note = [&](const std::string& what) {
     warn_(command.source + ", line " + std::to_string(command.line) + ": " + what);
+  };
+  auto cannot = [&](const std::string& what) {
+    stopped_ = true;
+    if (checks_)
+      checks_->fail(command, what + std::string(kScriptStops));
+    else
+      note(what + std::string(kScriptStops));
   };
   switch (command.kind) {
     case Command::Kind::Key:
@@ -496,17 +503,17 @@ bool ScriptRunner::run(const Command& command) {
     case Command::Kind::Type: {
       const std::u16string text = utf16(command.text);
       if (!session_.type(text))
-        note("TYPE: the character editor is not open; nothing typed");
+        cannot("TYPE: the character editor is not open");
       else if (const EditorState editor = session_.editor(); editor.text.size() < text.size())
         note("TYPE: the text was cut to the editor's " + std::to_string(editor.maxChars) +
              " characters");
       break;
     }
     case Command::Kind::Ok:
-      if (!session_.confirm()) note("OK: the character editor is not open");
+      if (!session_.confirm()) cannot("OK: the character editor is not open");
       break;
     case Command::Kind::Back:
-      if (!session_.leave()) note("BACK: the character editor is not open");
+      if (!session_.leave()) cannot("BACK: the character editor is not open");
       break;
     case Command::Kind::Repaint:
       session_.send(EV_REPAINT);
@@ -523,7 +530,7 @@ bool ScriptRunner::run(const Command& command) {
     case Command::Kind::File:
       break;  // set up before the program started
   }
-  return session_.running();
+  return session_.running() && !stopped_;
 }
 
 bool ScriptRunner::runAll(const std::vector<Command>& commands) {

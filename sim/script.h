@@ -54,11 +54,15 @@ std::string nearestWord(std::string_view word, const std::vector<std::string>& k
 
 class Checks;
 
+// How the line of a step that could not act ends (TYPE, OK or BACK with no character editor
+// open): the run fails as a mismatched check does, and the script stops there.
+inline constexpr std::string_view kScriptStops = "; the script stops here";
+
 // Runs commands against the session's program.
 class ScriptRunner {
  public:
   // `wait` advances the clock (headless: the session's virtual time; the window lets real
-  // time pass). `warn` receives notes such as TYPE with no editor open.
+  // time pass). `warn` receives notes (a TYPE text cut to the editor's size).
   ScriptRunner(Session& session, std::function<void(uint32_t ms)> wait,
                std::function<void(const std::string&)> warn);
 
@@ -66,17 +70,23 @@ class ScriptRunner {
   void checkWith(Checks* checks) { checks_ = checks; }
 
   // Runs one command (APP and FILE, set up before the run, do nothing here). Returns false
-  // when the program has ended (the run ends with it). Throws std::runtime_error when a SHOT
-  // cannot be written or a check's file cannot be read or written.
+  // when the program has ended (the run ends with it) or the script has stopped: a step that
+  // cannot act (TYPE, OK or BACK with no character editor open) fails as a mismatched check
+  // does (through the checks, or `warn` without them) and stops the script, since the steps
+  // after it were written for a screen the program is not showing. Throws std::runtime_error
+  // when a SHOT cannot be written or a check's file cannot be read or written.
   bool run(const Command& command);
-  // Runs the commands in order until the program ends; returns false if it ended.
+  // Runs the commands in order until the program ends or the script stops; returns false then.
   bool runAll(const std::vector<Command>& commands);
+  // A step could not act: the rest of the script is not run.
+  bool stopped() const { return stopped_; }
 
  private:
   Session& session_;
   std::function<void(uint32_t)> wait_;
   std::function<void(const std::string&)> warn_;
   Checks* checks_ = nullptr;
+  bool stopped_ = false;
 };
 
 // `text` with its control bytes (and DEL) written as \xNN, for a message on one line.

@@ -5,6 +5,7 @@
 #include "framework.h"
 #include "image/image.h"
 #include "input.h"
+#include "list_notes.h"
 #include "log.h"
 #include "memory.h"
 #include "platform.h"
@@ -63,6 +64,7 @@ void Session::load(const std::filesystem::path& image, const std::filesystem::pa
     attach_(*opened);
     harness_->load(std::move(opened), dir);
   };
+  noteListFile();
   loadAndStart();
 }
 
@@ -73,6 +75,7 @@ void Session::load(const ImageOpener& open, const std::filesystem::path& dir) {
     if (attach_) attach_(*opened);
     harness_->load(std::move(opened), dir);
   };
+  noteListFile();
   loadAndStart();
 }
 
@@ -88,6 +91,12 @@ void Session::loadAndStart() {
       throw ProgramFault(*line);
     }
   });
+}
+
+// A list file written on another system is said once, before the program starts; a restart
+// does not say it again.
+void Session::noteListFile() {
+  for (const std::string& note : listFileNotes(dir_)) platform().log().platform(note);
 }
 
 // The phone switched off (every file of the run let go) and on again as set up.

@@ -95,7 +95,8 @@ class Session {
   // fault() says why, until restart() or the next load.
   //
   // Loads the image and starts the program, with its program file in `dir`. Throws
-  // std::runtime_error with the cause when the image cannot be loaded.
+  // std::runtime_error with the cause when the image cannot be loaded. A list file in `dir`
+  // written on another system (LF line ends, UTF-8) is said first, as a platform line.
   void load(const std::filesystem::path& image, const std::filesystem::path& dir);
   // The same for an image opened by `open` (a linked image); its path names the program file.
   using ImageOpener = std::function<std::unique_ptr<Image>()>;
@@ -214,6 +215,7 @@ class Session {
   // Loads through load_; a program that never started is then unloaded and its line kept as a
   // fault's.
   void loadAndStart();
+  void noteListFile();
   // Runs an action on the program; a fault of the program ends the run (see fault()).
   template <class F>
   auto guarded(F&& action) -> decltype(action());

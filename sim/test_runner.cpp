@@ -178,7 +178,7 @@ void finish(Job& job, int waitStatus, const fs::path& work, size_t index) {
   std::istringstream lines(job.err);
   for (std::string line; std::getline(lines, line);) {
     if (!line.starts_with("phone: ")) continue;
-    const bool mismatch = line.find(": EXPECT ") != std::string::npos;
+    const bool mismatch = line.find(": EXPECT ") != std::string::npos || line.ends_with(kScriptStops);
     if (job.status == kExitChecks && !mismatch) continue;
     job.firstFailure = line.substr(7);
     if (job.status == kExitChecks) break;

@@ -17,6 +17,8 @@ class Unifont {
   explicit Unifont(const std::filesystem::path& path = kDefaultPath);
   bool loaded() const { return !glyphs_.empty(); }
 
+  // Whether the font has a glyph for `c` (else it draws an empty box).
+  bool has(char16_t c) const { return glyphs_.contains(c); }
   // Width of the glyph of `c`: 8 or 16.
   int width(char16_t c) const;
   // Whether pixel (x, y) of the glyph of `c` is ink.

@@ -66,44 +66,14 @@ constexpr const char* kNoDisplay =
     "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run with "
     "--headless, or set SDL_VIDEODRIVER=offscreen to run the window unseen";
 
-// The rows of the key table by the SDL keys that press them.
-class SdlKeys {
- public:
-  SdlKeys() {
-    for (const KeyRow& row : keyTable())
-      for (const KeyboardKey& key : row.keys)
-        if (key.name) add(row, key.sdl);
-  }
-
+// The rows of the key table by the SDL keys that press them: by their meaning in the layout,
+// or a letter by its place (windowKeyRow, sim/input.cpp).
+struct SdlKeys {
   // The row of `kind` that the key with these modifiers presses, or nullptr.
-  const KeyRow* find(KeyRow::Kind kind, SDL_Keycode key, Uint16 mod) const {
-    for (const Entry& entry : entries_)
-      if (entry.row->kind == kind && entry.key == key && (entry.mod == 0 || (mod & entry.mod)))
-        return entry.row;
-    return nullptr;
+  const KeyRow* find(KeyRow::Kind kind, const SDL_Keysym& key, Uint16 mod) const {
+    return windowKeyRow(kind, SDL_GetKeyName(key.sym), SDL_GetScancodeName(key.scancode),
+                        (mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0);
   }
-
- private:
-  struct Entry {
-    SDL_Keycode key;
-    Uint16 mod;  // a modifier the key needs (KMOD_CTRL, KMOD_SHIFT), or 0
-    const KeyRow* row;
-  };
-
-  void add(const KeyRow& row, std::string_view names) {
-    for (size_t start = 0; start < names.size();) {
-      const size_t bar = std::min(names.find('|', start), names.size());
-      std::string name(names.substr(start, bar - start));
-      start = bar + 1;
-      Uint16 mod = 0;
-      if (name.starts_with("Ctrl+")) mod = KMOD_CTRL, name.erase(0, 5);
-      if (name.starts_with("Shift+")) mod = KMOD_SHIFT, name.erase(0, 6);
-      if (const SDL_Keycode key = SDL_GetKeyFromName(name.c_str()); key != SDLK_UNKNOWN)
-        entries_.push_back({key, mod, &row});
-    }
-  }
-
-  std::vector<Entry> entries_;
 };
 
 // A free name "phone-YYYYMMDD-HHMMSS[-N]EXT" in `dir`.
@@ -218,8 +188,14 @@ class Window {
           break;
         }
         changed = true;
+        // A step that could not act stops the script; the window stays for the user.
+        if (runner.stopped()) {
+          next_ = options_.commands.size();
+          note("the script stopped at line " + std::to_string(command.line) +
+               " (see standard error)");
+        }
         // A script that ends the program ends the run, as headless: it is automation.
-        if (!session_.running()) {
+        else if (!session_.running()) {
           try {
             endScript(options_.commands, next_, checks_);
           } catch (const std::exception& e) {
@@ -288,13 +264,13 @@ class Window {
       return keypadDown(event.button.x, event.button.y);
     if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) return keypadUp();
     if (event.type == SDL_KEYUP) {
-      if (const KeyRow* key = keys_.find(KeyRow::Kind::Phone, event.key.keysym.sym, 0))
+      if (const KeyRow* key = keys_.find(KeyRow::Kind::Phone, event.key.keysym, 0))
         session_.keyUp(key->code);
       return;
     }
     if (session_.editorOpen() && session_.running()) return handleEditor(event);
     if (event.type != SDL_KEYDOWN || event.key.repeat) return;
-    const SDL_Keycode sym = event.key.keysym.sym;
+    const SDL_Keysym& sym = event.key.keysym;
     const KeyRow* command = keys_.find(KeyRow::Kind::Window, sym, 0);
     switch (command ? panel_.command(*command) : WindowAction::None) {
       case WindowAction::None: break;
@@ -326,7 +302,7 @@ class Window {
       return restartBlink();
     }
     if (event.type != SDL_KEYDOWN) return;
-    const SDL_Keycode sym = event.key.keysym.sym;
+    const SDL_Keysym& sym = event.key.keysym;
     const bool repeat = event.key.repeat != 0;
     if (const KeyRow* command = keys_.find(KeyRow::Kind::Window, sym, 0);
         command && command->command == WindowAction::Screenshot) {
@@ -619,6 +595,10 @@ class Window {
     const SDL_Rect screen{0, 0, W * scale_, H * scale_};
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &screen);
     if (panel_.legendShown()) {
+      if (legendEnded_ != panel_.ended()) {  // restart and quit come and go
+        upload(legendTexture_.get(), panel_.legend(session_.font()));
+        legendEnded_ = panel_.ended();
+      }
       const int ls = legendScale(scale_);
       const SDL_Rect legend{W * scale_, 0, W * ls, H * ls};
       SDL_RenderCopy(renderer_.get(), legendTexture_.get(), nullptr, &legend);
@@ -646,6 +626,7 @@ class Window {
   Checks checks_;          // the script's EXPECT lines
   uint8_t pressed_ = 0;      // the keypad's key held down by the mouse, 0 for none
   uint8_t keypadShows_ = 0;  // the key the keypad's picture shows held
+  bool legendEnded_ = false;  // whether the legend's picture is the ended program's
   int scale_ = 3;
   bool quit_ = false;
   size_t next_ = 0;  // the next script command

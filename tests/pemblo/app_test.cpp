@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <ui/pemblo/errors.h>
+
 #include "canvas.h"
 #include "pemblo_session.h"
 
@@ -124,15 +126,17 @@ TEST(App, AddingToAFullListIsRefusedWithTheErrorBox) {
     std::string name;
     int records, recordsWhileEditing;  // 0: no change while editing
     bool editorOpens, added;
+    UINT8 error;  // what the box says when nothing was added
   } cases[] = {
-      {"one record short of full", 254, 0, true, true},
-      {"full", 255, 0, false, false},
-      {"beyond the count", 300, 0, false, false},
-      {"filled up while the editor was open", 254, 255, true, false},
+      {"one record short of full", 254, 0, true, true, 0},
+      {"full", 255, 0, false, false, ERROR_LIST_FULL},
+      {"beyond the count", 300, 0, false, false, ERROR_TOO_MANY},
+      {"filled up while the editor was open", 254, 255, true, false, ERROR_LIST_FULL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Pemblo p(join(numbered(c.records)));
+    EXPECT_EQ(p.dismiss(), c.records > 255 ? ERROR_OUT_OF_REACH : 0);
     p.choose(kAddLine);
     ASSERT_EQ(p.editorOpen(), c.editorOpens);
     std::string expected = join(numbered(c.records));
@@ -147,7 +151,7 @@ TEST(App, AddingToAFullListIsRefusedWithTheErrorBox) {
     }
     EXPECT_EQ(p.list(), expected);
     EXPECT_EQ(p.state(), 2u);
-    EXPECT_EQ(p.var<UINT8>("Error"), c.added ? 0 : 2);
+    EXPECT_EQ(p.var<UINT8>("Error"), c.error);
     p.press(KEY_SELECT);  // closes the box, as it closes every box
     EXPECT_EQ((Flags{0, 0, 0, 0}), flags(p));
     EXPECT_EQ(p.list(), expected);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <ui/pemblo/errors.h>
+
 #include "files.h"
 #include "memory.h"
 #include "pemblo_session.h"
@@ -175,6 +177,7 @@ TEST(Faults, AnUnreadableFileIsNeverOverwritten) {
     failNextRead();
     t();
     EXPECT_EQ(p.list(), list);
+    p.dismiss();  // whatever the box said, the menu is reached again
   }
 }
 
@@ -187,11 +190,14 @@ TEST(Faults, AnUnwritableDirectoryKeepsTheOldFileAndShowsIt) {
   };
   failNextWrite();
   p.choose(kDelete);
+  EXPECT_EQ(p.dismiss(), ERROR_NOT_WRITTEN);
   failNextWrite();
   p.addLine(u"X");
+  EXPECT_EQ(p.dismiss(), ERROR_NOT_WRITTEN);
   p.select(2);
   failNextWrite();
   p.editLine(u"Y");
+  EXPECT_EQ(p.dismiss(), ERROR_NOT_WRITTEN);
   EXPECT_EQ(p.list(), list);
   EXPECT_EQ(p.len(), 3);
   EXPECT_EQ(p.selected(), 2u);
@@ -204,8 +210,11 @@ TEST(Faults, AMissingDirectoryIsNeitherMadeNorWrittenInto) {
   ASSERT_TRUE(p.running());
   EXPECT_EQ(p.len(), 1);
   EXPECT_EQ(p.var<UINT32>("base_size"), 0u);
+  EXPECT_EQ(p.dismiss(), ERROR_NOT_WRITTEN) << "the default content could not be written";
   p.addLine(u"X");
+  EXPECT_EQ(p.dismiss(), ERROR_NOT_WRITTEN);
   p.editLine(u"Y");
+  EXPECT_EQ(p.dismiss(), ERROR_NOT_WRITTEN);
   p.choose(kDelete);
   p.press(KEY_SELECT);
   p.repaint();
@@ -219,6 +228,7 @@ TEST(Faults, AFileThatChangedSinceTheLastCountIsNotCutBlindly) {
   p.select(3);
   p.setList(join({"R1", "R2"}));  // someone else shortened it
   p.choose(kDelete);  // record 3 is gone: nothing to delete
+  EXPECT_EQ(p.dismiss(), ERROR_CHANGED);
   EXPECT_EQ(p.list(), join({"R1", "R2"}));
   EXPECT_EQ(p.len(), 2);
   EXPECT_EQ(p.selected(), 2u);
@@ -241,6 +251,7 @@ TEST(Faults, AFailedStatusQueryNeverOverwritesTheList) {
       p.platform().files().fault(op).failAt(n);
       p.load();
       EXPECT_EQ(p.list(), list);
+      p.dismiss();  // a count that failed at start says so
       p.platform().files().fault(op).failAt(n);
       p.addLine(u"X");
       EXPECT_TRUE(p.list() == list || p.list() == join({"R1", "R2", "X"})) << p.list();

@@ -1,7 +1,13 @@
 // What the user sees: the list editor's screens against references in tests/golden.
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <ui/pemblo/errors.h>
+
+#include "files.h"
 #include "golden.h"
+#include "memory.h"
 #include "pemblo_session.h"
 
 using namespace pemblo_test;
@@ -70,5 +76,62 @@ TEST(Golden, Screens) {
     Pemblo p(Options{.list = s.list, .language = s.language});
     for (auto k : s.keys) p.press(k);
     expectGolden(s.name, true);
+  }
+}
+
+// Each change the list editor does not make says why in the error box and leaves the file as it
+// was; a list with records past the 255th says on opening that they are out of reach.
+TEST(Golden, RefusalBoxes) {
+  const auto three = join({"R1", "R2", "R3"}), many = join(numbered(301, "+7495000"));
+  // Add line with X typed, and a fault armed for the editor's OK.
+  const auto addXFailing = [](std::function<phone::FailSwitch&(Pemblo&)> fault) {
+    return [fault](Pemblo& p) {
+      p.choose(kAddLine);
+      p.type(u"X");
+      fault(p).failAt(1);
+    };
+  };
+  const auto ok = [](Pemblo& p) { p.ok(); };
+  const struct {
+    const char* name;
+    std::string list;
+    UINT8 error;
+    std::function<void(Pemblo&)> prepare, act;  // the file must be the same after `act`
+  } refusals[] = {
+      {"pemblo_refused_changed", three, ERROR_CHANGED,
+       [](Pemblo& p) {
+         p.select(2);
+         p.setList(join({"R1", "Q", "R3"}));  // another program changed it meanwhile
+       },
+       [](Pemblo& p) { p.choose(kDelete); }},
+      {"pemblo_refused_not_read", three, ERROR_NOT_READ,
+       addXFailing([](Pemblo& p) -> auto& { return p.platform().files().fault(phone::FileOp::Read); }),
+       ok},
+      {"pemblo_refused_too_large", three, ERROR_TOO_LARGE,  // no memory to hold it
+       addXFailing([](Pemblo& p) -> auto& { return p.platform().memory().fault(); }), ok},
+      {"pemblo_refused_not_written", three, ERROR_NOT_WRITTEN,
+       addXFailing([](Pemblo& p) -> auto& { return p.platform().files().fault(phone::FileOp::Write); }),
+       ok},
+      {"pemblo_refused_too_many", many, ERROR_TOO_MANY,
+       [](Pemblo& p) { p.press(KEY_SELECT); },  // the note on opening
+       [](Pemblo& p) { p.editLine(u"X"); }},
+      {"pemblo_refused_no_path", three, ERROR_NO_PATH,
+       [](Pemblo& p) { p.var<WCHAR>("file_name") = 0; },  // as a path too long to use
+       [](Pemblo& p) { p.choose(kDelete); }},
+      {"pemblo_opened_past_255", many, ERROR_OUT_OF_REACH, [](Pemblo&) {}, [](Pemblo&) {}},
+  };
+  for (const auto& r : refusals) {
+    for (const std::string language : {"en", "ru"}) {
+      const std::string name = std::string(r.name) + "_" + language;
+      SCOPED_TRACE(name);
+      Pemblo p(Options{.list = r.list, .language = language == "ru" ? "#ru" : "en"});
+      r.prepare(p);
+      const std::string before = p.list();
+      r.act(p);
+      EXPECT_EQ(p.list(), before);
+      EXPECT_EQ(p.var<UINT8>("Error"), r.error);
+      EXPECT_FALSE(p.editorOpen());
+      expectGolden(name, true);
+    }
   }
 }

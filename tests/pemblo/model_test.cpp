@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include <ui/pemblo/errors.h>
+
 #include "pemblo_session.h"
 
 using namespace pemblo_test;
@@ -107,12 +109,24 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
     for (uint32_t i = 0; i < n; ++i) initial.push_back(r.record());
     Pemblo p(join(initial));
     Model m = Model::from(initial);
+    // Records past the 255th: said on opening, and every edit is refused with the error box.
+    const auto pastReach = [&] { return m.records.size() > 255; };
+    if (pastReach()) {
+      EXPECT_EQ(p.var<UINT8>("Error"), ERROR_OUT_OF_REACH);
+      p.press(KEY_SELECT);
+    }
+    const auto closeRefusal = [&] {
+      if (!p.var<UINT8>("Error")) return;
+      EXPECT_EQ(p.var<UINT8>("Error"), ERROR_TOO_MANY);
+      EXPECT_TRUE(pastReach());
+      p.press(KEY_SELECT);
+    };
     // "Add line": false when the error box said the list is full (and was closed).
     auto openAdd = [&] {
       p.choose(kAddLine);
       if (!m.full()) return true;
       EXPECT_FALSE(p.editorOpen());
-      EXPECT_EQ(p.var<UINT8>("Error"), 2);
+      EXPECT_EQ(p.var<UINT8>("Error"), pastReach() ? ERROR_TOO_MANY : ERROR_LIST_FULL);
       p.press(KEY_SELECT);
       return false;
     };
@@ -141,6 +155,7 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
           auto [u, b] = r.typed();
           what = "edit " + b;
           p.editLine(u);
+          closeRefusal();
           m.edit(b);
           break;
         }
@@ -149,6 +164,7 @@ TEST(Model, RandomKeysKeepFileAndSelectionAsTheRulesSay) {
           p.choose(kEditLine);
           EXPECT_EQ(p.editorText(), widen(m.editorText()));
           p.ok();
+          closeRefusal();
           m.edit(std::nullopt);
           break;
         case 8:

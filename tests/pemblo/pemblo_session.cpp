@@ -75,6 +75,12 @@ void Pemblo::choose(uint16_t item) {
   press(KEY_SELECT);
 }
 
+uint8_t Pemblo::dismiss() {
+  const uint8_t error = var<UINT8>("Error");
+  if (error) press(KEY_SELECT);
+  return error;
+}
+
 bool Pemblo::editorOpen() { return session().editorOpen(); }
 
 std::u16string Pemblo::editorText() { return session().editor().text; }

@@ -62,6 +62,9 @@ class Pemblo : public phone::testing::Session {
 
   // Opens the menu, moves its highlight to `item` and chooses it.
   void choose(uint16_t item);
+  // What the error box says (its code, ui/pemblo/errors.h), closed with select as the user
+  // would; 0 when none is open.
+  uint8_t dismiss();
   // The character editor: open it through the menu item, type (when given) and confirm.
   void editLine(const std::optional<std::u16string>& text);
   void addLine(const std::optional<std::u16string>& text);

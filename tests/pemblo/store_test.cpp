@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include <ui/pemblo/errors.h>
+
 #include "files.h"
 #include "memory.h"
 #include "pemblo_session.h"
@@ -196,6 +198,7 @@ TEST(Store, ReplaceMovesTheEditedRecordToTheEnd) {
 TEST(Store, RecordsBeyondTheEightBitCountStayUntouched) {
   for (int n : {255, 256, 300, 511, 512}) {
     Pemblo p(join(numbered(n)));
+    EXPECT_EQ(p.dismiss(), n > 255 ? ERROR_OUT_OF_REACH : 0) << "said on opening";
     EXPECT_EQ(p.len(), 255) << n;
     EXPECT_EQ(p.var<UINT32>("file_records"), unsigned(n));
     p.press(KEY_UP);  // from record 1 to the last record in reach
@@ -329,11 +332,15 @@ TEST(Store, AChangeThatCannotReadTheWholeFileSaysWhy) {
   const struct {
     const char* what;
     std::function<void(Pemblo&)> arm;  // just before the change reads the file
+    const char* said;
   } cases[] = {
-      {"the read fails", [](Pemblo& p) { p.platform().files().fault(phone::FileOp::Read).failAt(1); }},
+      {"the read fails", [](Pemblo& p) { p.platform().files().fault(phone::FileOp::Read).failAt(1); },
+       "the file could not be read whole"},
       {"the size changed while it was read",
-       [](Pemblo& p) { p.platform().files().fault(phone::FileOp::Size).failAt(2); }},
-      {"no memory for it", [](Pemblo& p) { p.platform().memory().fault().failAt(1); }},
+       [](Pemblo& p) { p.platform().files().fault(phone::FileOp::Size).failAt(2); },
+       "the file could not be read whole"},
+      {"no memory for it", [](Pemblo& p) { p.platform().memory().fault().failAt(1); },
+       "the file is too large to hold in memory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,7 +353,7 @@ TEST(Store, AChangeThatCannotReadTheWholeFileSaysWhy) {
     EXPECT_EQ(p.list(), list);
     EXPECT_EQ(p.len(), 2);
     EXPECT_THAT(p.debugSince(lines),
-                testing::Contains("BlackList.txt not changed: the file could not be read whole"));
+                testing::Contains(std::string("BlackList.txt not changed: ") + c.said));
   }
 }
 

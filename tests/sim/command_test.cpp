@@ -158,16 +158,56 @@ TEST_F(CommandTest, TheProgramsDebugLinesAreMarkedAndQuietHidesThemButNotTheNote
   const std::vector<std::string> run = {"kav", "--headless", "--dir", (dir / "data").string(),
                                         "--keys", "RIGHT TYPE \"x\""};
   const Result loud = phone(run);
-  EXPECT_EQ(loud.status, 0) << loud.err;
+  EXPECT_EQ(loud.status, 3) << loud.err;
   EXPECT_EQ(loud.err.rfind("kav: TARVIK - KeyPress = 0x2f\n", 0), 0u) << loud.err;
   EXPECT_NE(loud.err.find("\nphone: --keys, line 1: TYPE"), std::string::npos) << loud.err;
 
   std::vector<std::string> quietRun = run;
   quietRun.push_back("--quiet");
   const Result quiet = phone(quietRun);
-  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.status, 3) << quiet.err;
   EXPECT_EQ(quiet.err.find("TARVIK"), std::string::npos) << quiet.err;
   expectOneLine(quiet, "--keys, line 1: TYPE: the character editor is not open");
+}
+
+// A list file from another system: the program takes it as it stands, and the simulator says
+// once, on standard error (--quiet too), what the phone makes of it.
+TEST_F(CommandTest, AListFileFromAnotherSystemIsSaidOnce) {
+  if (!fs::exists(image("pemblo"))) GTEST_SKIP() << "pemblo is not built";
+  fs::create_directories(dir / "data");
+  const std::string unix = "\xD0\x9C\xD0\xB0\xD0\xBC\xD0\xB0\nDad";  // "Мама", Dad in UTF-8
+  std::ofstream(dir / "data" / "BlackList.txt", std::ios::binary) << unix;
+  const Result r = phone({"pemblo", "--headless", "--quiet", "--dir", (dir / "data").string(),
+                          "--keys", "DOWN REPAINT UP"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "platform: BlackList.txt has LF line ends: the phone reads it as one record\n"
+                   "platform: BlackList.txt looks like UTF-8: the phone reads Windows-1251\n");
+  EXPECT_EQ(slurp(dir / "data" / "BlackList.txt"), unix) << "the program keeps its behaviour";
+}
+
+// A step that cannot act fails the run as a mismatched check does, and the script stops there:
+// the same fill written twice opens the menu on the item chosen last the second time (Add line),
+// goes down to Exit, and its TYPE finds no editor; its OK never runs.
+TEST_F(CommandTest, AStepThatCannotActFailsTheRunAndStopsTheScript) {
+  if (!fs::exists(image("pemblo"))) GTEST_SKIP() << "pemblo is not built";
+  const fs::path suite = dir / "suite";
+  fs::create_directories(suite);
+  std::ofstream(suite / "twice.txt") << "APP pemblo\nFILE BlackList.txt \"Mum\"\n"
+                                        "MENU DOWN DOWN SELECT TYPE \"x\" OK\n"
+                                        "MENU DOWN DOWN SELECT TYPE \"y\" OK\n";
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "BlackList.txt") << "Mum";
+  const Result r = phone({"pemblo", "--headless", "--quiet", "--dir", (dir / "data").string(),
+                          "--script", (suite / "twice.txt").string()});
+  EXPECT_EQ(r.status, 3) << r.err;
+  expectOneLine(r, "twice.txt, line 4: TYPE: the character editor is not open; the script stops here");
+  EXPECT_EQ(slurp(dir / "data" / "BlackList.txt"), "Mum\r\nx");
+
+  const Result test = phone({"test", "suite"}, "", dir);
+  EXPECT_EQ(test.status, 3) << test.err;
+  EXPECT_TRUE(test.out.starts_with("not ok  host  suite/twice.txt: line 4: TYPE: the character "
+                                   "editor is not open; the script stops here"))
+      << test.out;
 }
 
 TEST_F(CommandTest, AnImageThatCannotBeLoadedFails) {

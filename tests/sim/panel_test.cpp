@@ -4,6 +4,7 @@
 
 #include <phone/keys.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "input.h"
 #include "panel.h"
+#include "script.h"
 #include "session.h"
 #include "unifont.h"
 
@@ -105,12 +107,42 @@ TEST(KeyTable, WindowCommandsAndEditorKeysHaveTheirKeys) {
   }
 }
 
+// The window finds a key by SDL's names: its meaning in the layout, or a letter by its place.
+// In a Russian layout Q's key means "Й": Q on the ended note (and R, L, H, P) did nothing there.
+TEST(KeyTable, TheWindowFindsALetterByItsPlaceInAnyLayout) {
+  using Kind = KeyRow::Kind;
+  auto command = [](const char* key, const char* place) {
+    const KeyRow* row = sim::windowKeyRow(Kind::Window, key, place, false, false);
+    return row ? row->command : sim::WindowAction::None;
+  };
+  EXPECT_EQ(command("Q", "Q"), sim::WindowAction::Quit);
+  EXPECT_EQ(command("Й", "Q"), sim::WindowAction::Quit);     // Russian
+  EXPECT_EQ(command("К", "R"), sim::WindowAction::Restart);  // Russian
+  EXPECT_EQ(command("'", "Q"), sim::WindowAction::Quit);     // Dvorak: Q's place means '
+  EXPECT_EQ(command("Q", "X"), sim::WindowAction::Quit);     // and its Q is elsewhere
+  EXPECT_EQ(command("=", "="), sim::WindowAction::ZoomIn);
+  EXPECT_EQ(command("+", "Z"), sim::WindowAction::ZoomIn);   // a sign goes by meaning only
+  EXPECT_EQ(command("Z", "="), sim::WindowAction::None);
+  EXPECT_EQ(command("F12", "F12"), sim::WindowAction::Screenshot);
+  const KeyRow* light = sim::windowKeyRow(Kind::Phone, "Д", "L", false, false);
+  ASSERT_NE(light, nullptr);
+  EXPECT_STREQ(light->word, "LIGHT");
+  EXPECT_EQ(sim::windowKeyRow(Kind::Phone, "Up", "Up", false, false)->code, KEY_UP);
+  // Paste wants Ctrl held, in any layout.
+  EXPECT_EQ(sim::windowKeyRow(Kind::Editor, "М", "V", false, false), nullptr);
+  const KeyRow* paste = sim::windowKeyRow(Kind::Editor, "М", "V", true, false);
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->edit, sim::EditAction::Paste);
+  EXPECT_EQ(sim::windowKeyRow(Kind::Editor, "Insert", "Insert", false, true)->edit,
+            sim::EditAction::Paste);
+}
+
 TEST(KeyTable, ThePageReadsTheSameTableAsJson) {
   const std::string json = sim::keyTableJson();
   EXPECT_EQ(json.front(), '[');
   EXPECT_EQ(json.back(), ']');
   EXPECT_NE(json.find(R"({"kind":"phone","word":"SELECT","code":61,"command":"","edit":"",)"
-                      R"("what":"the joystick's select","legend":"select","keys":[)"
+                      R"("what":"the joystick's select","legend":"select","keypad":"OK","keys":[)"
                       R"({"name":"Enter","browser":["Enter"]},)"
                       R"({"name":"keypad Enter","browser":["NumpadEnter"]}],"repeats":false})"),
             std::string::npos)
@@ -189,20 +221,40 @@ TEST(Panel, TheScreenDimsWhileTheBacklightIsOff) {
   EXPECT_EQ(panel.shown(frame, true), frame);
 }
 
+// Each row: the keyboard key and what it does; restart and quit only once the program has
+// ended, when they work. The keypad's buttons say what they are (the page's too: the same
+// labels), in words but for the joystick's arrows.
 TEST(Panel, TheLegendNamesEachPhoneKeyAndWindowCommandWithItsKeyboardKey) {
-  std::vector<std::string> rows;
-  for (const sim::LegendRow& row : sim::legendRows()) rows.push_back(row.keys + " = " + row.what);
-  EXPECT_EQ(rows, (std::vector<std::string>{
-                      "Arrows = joystick", "F1 = left soft key", "F2 = right soft key",
-                      "Enter = select", "L = backlight", "End = red end key", "+ = zoom in",
-                      "- = zoom out", "F12 = screenshot", "F9 = record GIF", "H = hide keys",
-                      "P = pause", "R = restart", "Q = quit"}));
+  auto rowsOf = [](bool ended) {
+    std::vector<std::string> rows;
+    for (const sim::LegendRow& row : sim::legendRows(ended)) rows.push_back(row.keys + " = " + row.what);
+    return rows;
+  };
+  const std::vector<std::string> running = {
+      "Arrows = joystick", "F1 = left soft key", "F2 = right soft key", "Enter = select",
+      "L = backlight", "End = red end key", "+ = zoom in", "- = zoom out",
+      "F12 = screenshot", "F9 = record GIF", "H = hide keys", "P = pause"};
+  EXPECT_EQ(rowsOf(false), running);
+  std::vector<std::string> ended = running;
+  ended.insert(ended.end(), {"R = restart", "Q = quit"});
+  EXPECT_EQ(rowsOf(true), ended);
+  for (const KeyRow& key : sim::phoneKeys()) {
+    const std::string label = key.keypad;
+    const bool arrow = key.code == KEY_UP || key.code == KEY_DOWN || key.code == KEY_LEFT ||
+                       key.code == KEY_RIGHT;
+    EXPECT_TRUE(arrow || (!label.empty() && std::all_of(label.begin(), label.end(), ::isalnum)))
+        << key.word << ": \"" << label << "\" on the keypad";
+  }
+  const std::vector<std::string> rows = running;
   // Drawn: every row has ink in both columns, and the rows fit the screen's height.
   const sim::Unifont font;
   if (!font.loaded()) GTEST_SKIP() << "no Unifont";
   Panel panel;
-  const Picture& legend = panel.legend(font);
+  const Picture legend = panel.legend(font);
   const Rgb paper = legend.pixel(0, 0);
+  // The keys' labels are in the font: drawn as themselves, not as empty boxes.
+  for (const KeyRow& key : sim::phoneKeys())
+    for (const char16_t c : sim::utf16(key.keypad)) EXPECT_TRUE(font.has(c)) << key.keypad;
   auto inked = [&](int x1, int x2, int y1, int y2) {
     for (int y = y1; y < y2; ++y)
       for (int x = x1; x < x2; ++x)
@@ -215,6 +267,11 @@ TEST(Panel, TheLegendNamesEachPhoneKeyAndWindowCommandWithItsKeyboardKey) {
     EXPECT_TRUE(inked(0, 56, y, y + 16)) << rows[i];
     EXPECT_TRUE(inked(60, Picture::kWidth, y, y + 16)) << rows[i];
   }
+  EXPECT_FALSE(inked(0, Picture::kWidth, 2 + int(rows.size()) * 18, Picture::kHeight))
+      << "a row below the last while the program runs";
+  panel.setEnded(true);
+  const Picture& endedLegend = panel.legend(font);
+  EXPECT_FALSE(endedLegend == legend) << "restart and quit are not drawn once it ended";
 }
 
 TEST(Panel, OnceTheProgramHasEndedOnlyRestartAndQuitWork) {

@@ -196,11 +196,30 @@ TEST_F(RunnerTest, DrivesKeysTimeAndTheCharacterEditor) {
   EXPECT_TRUE(notes.empty());
 }
 
-TEST_F(RunnerTest, EditorWordsWithoutAnEditorAreNotedAndSkipped) {
-  Session session;
-  EXPECT_TRUE(run(session, "TYPE \"x\"\nOK\nBACK"));
-  ASSERT_EQ(notes.size(), 3u);
-  EXPECT_EQ(notes[0], "t, line 1: TYPE: the character editor is not open; nothing typed");
+// A step that cannot act stops the script there, whichever it is: the steps after it would act
+// on a screen the script did not expect.
+TEST_F(RunnerTest, AnEditorWordWithoutAnEditorStopsTheScript) {
+  auto repaints = [](Session& session) {
+    const auto& lines = session.debugLines();
+    return std::count(lines.begin(), lines.end(), "repaint");
+  };
+  Session once;
+  once.platform().log().setEcho(false);
+  EXPECT_TRUE(run(once, "REPAINT"));
+  const auto oneRepaint = repaints(once);
+  for (const std::string word : {"TYPE \"x\"", "OK", "BACK"}) {
+    SCOPED_TRACE(word);
+    Session session;
+    session.platform().log().setEcho(false);
+    notes.clear();
+    EXPECT_FALSE(run(session, "REPAINT\n" + word + "\nREPAINT"));
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string name = word.substr(0, word.find(' '));
+    EXPECT_EQ(notes[0], "t, line 2: " + name + ": the character editor is not open" +
+                            std::string(sim::kScriptStops));
+    EXPECT_EQ(repaints(session), oneRepaint) << "the step after it ran";
+    EXPECT_TRUE(session.session().running());
+  }
 }
 
 TEST_F(RunnerTest, AProgramThatExitsEndsTheRun) {

@@ -1,6 +1,7 @@
 // The list editor's toolkit over the host surface: primitives, window, pointer, soft-key line
 // with header strip, position and menu, and the dialogs in both languages, checked on the
 // display (after the copy to it) and in the call trace.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -539,6 +540,46 @@ TEST_F(PembloToolkit, ErrorBox) {
                                                 {kText, 12, 96, 11},
                                                 {kYellow, 12, 120, 29},
                                                 {kYellow, 67, 142, 7}}));
+}
+
+// Every error box, in both languages: the title ends before the close box, each line inside the
+// body (columns 10 to 164 at (10, 60)), four lines and the button, and each box says something
+// of its own.
+TEST_F(PembloToolkit, EveryErrorBoxFitsItsWindow) {
+  std::vector<std::vector<TextCall>> seen;
+  for (const std::string& language : {std::string("en"), kRu}) {
+    setLanguage(language);
+    for (UINT8 code = ERROR_ONLY_RECORD; code < ERROR_KINDS; ++code) {
+      SCOPED_TRACE(language + " box " + std::to_string(code));
+      platform().trace().clear();
+      Error = code;
+      writeError(10, 60);
+      const auto calls = textCalls();
+      ASSERT_EQ(calls.size(), 6u);
+      EXPECT_LE(calls[0].x + 5 * calls[0].count, 155) << "title " << calls[0];
+      for (size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_GE(calls[i].x, 12) << calls[i];
+        EXPECT_LE(calls[i].x + 5 * calls[i].count, 165) << calls[i];
+      }
+      const std::vector<TextCall> body(calls.begin() + 1, calls.begin() + 5);
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), body), seen.end()) << "the lines of another box";
+      seen.push_back(body);
+    }
+  }
+  // A code the box does not know draws the first box.
+  setLanguage("en");
+  Error = 1;
+  platform().trace().clear();
+  writeError(10, 60);
+  const auto first = textCalls();
+  Error = 0;
+  platform().trace().clear();
+  writeError(10, 60);
+  EXPECT_EQ(textCalls(), first);
+  Error = ERROR_KINDS;
+  platform().trace().clear();
+  writeError(10, 60);
+  EXPECT_EQ(textCalls(), first);
 }
 
 // ---- Golden screens -----------------------------------------------------------------------

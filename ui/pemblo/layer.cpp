@@ -96,52 +96,102 @@ constexpr BoxLayout kAbout[2] = {
     {kAboutTitleRu, 1, kAboutBeforeRu, 9, kAcceptRu, 2, 111, kAboutAfterRu, 4},
 };
 
-// Error box: deleting the only record.
+// The error box: four lines, three white and a yellow one, each box in Russian and English.
+// Every line holds at most 29 characters, the most the body shows whole.
+struct ErrorBody {
+  TextLine lines[4];
+};
+constexpr ErrorBody body(const char* l1, const char* l2, const char* l3, const char* l4) {
+  return {{{kWhite, 1, 2, 12, l1}, {kWhite, 0, 2, 24, l2}, {kWhite, 0, 2, 36, l3},
+           {kYellow, 1, 2, 60, l4}}};
+}
+
 constexpr auto kErrorTitleRu = CP1251("Данная операция не возможна!");
+constexpr auto kNoticeTitleRu = CP1251("Внимание!");
+constexpr auto kNothingWrittenRu = CP1251("Ничего не записано.");
+
+// Deleting the only record.
 constexpr auto kError1Ru = CP1251("Вы пытаетесь удалить запись!");
 constexpr auto kError2Ru = CP1251("Но в базе всего одна актив-");
 constexpr auto kError3Ru = CP1251("ная запись.");
 constexpr auto kError4Ru = CP1251("Вы можите ее только заменить.");
-
-constexpr TextLine kErrorLinesRu[] = {
-    {kWhite, 1, 2, 12, kError1Ru},
-    {kWhite, 0, 2, 24, kError2Ru},
-    {kWhite, 0, 2, 36, kError3Ru},
-    {kYellow, 1, 2, 60, kError4Ru},
-};
-constexpr TextLine kErrorLinesEn[] = {
-    {kWhite, 1, 2, 12, "You try to delete a record!"},
-    {kWhite, 0, 2, 24, "But this base only is one"},
-    {kWhite, 0, 2, 36, "active record."},
-    {kYellow, 1, 2, 60, "You can only replase it."},
-};
-constexpr BoxLayout kError[2] = {
-    {"This operation not possible!", 0, kErrorLinesEn, 4, "Accepted", 2, 111, nullptr, 0},
-    {kErrorTitleRu, 0, kErrorLinesRu, 4, kAcceptRu, 2, 111, nullptr, 0},
-};
-
-// The same box when a record is added to a full list.
+// Adding a record to a full list.
 constexpr auto kFull1Ru = CP1251("Список заполнен!");
 constexpr auto kFull2Ru = CP1251("В нем 255 записей, больше");
 constexpr auto kFull3Ru = CP1251("не поместится.");
 constexpr auto kFull4Ru = CP1251("Удалите одну, чтобы добавить.");
+// The file changed since it was shown.
+constexpr auto kChanged1Ru = CP1251("Файл BlackList.txt изменился");
+constexpr auto kChanged2Ru = CP1251("после того, как был показан.");
+constexpr auto kChanged4Ru = CP1251("Проверьте список и повторите.");
+// The file could not be read whole.
+constexpr auto kNotRead1Ru = CP1251("Файл BlackList.txt не удалось");
+constexpr auto kNotRead2Ru = CP1251("прочитать целиком.");
+constexpr auto kNotRead4Ru = CP1251("Проверьте файл и повторите.");
+// The file does not fit in memory.
+constexpr auto kLarge1Ru = CP1251("Файл BlackList.txt слишком");
+constexpr auto kLarge2Ru = CP1251("велик для памяти телефона.");
+constexpr auto kLarge4Ru = CP1251("Уменьшите файл.");
+// The new content could not be written.
+constexpr auto kNotWritten2Ru = CP1251("записать: нет места или");
+constexpr auto kNotWritten3Ru = CP1251("папка только для чтения.");
+constexpr auto kNotWritten4Ru = CP1251("Файл остался прежним.");
+// More than 255 records.
+constexpr auto kTooMany1Ru = CP1251("В списке больше 255 записей:");
+constexpr auto kTooMany2Ru = CP1251("телефону доступны только");
+constexpr auto kTooMany3Ru = CP1251("первые 255.");
+constexpr auto kTooMany4Ru = CP1251("Удалите лишние, чтобы менять.");
+// No usable path.
+constexpr auto kNoPath1Ru = CP1251("Путь к программе слишком");
+constexpr auto kNoPath2Ru = CP1251("длинный: файлу BlackList.txt");
+constexpr auto kNoPath3Ru = CP1251("негде быть.");
+constexpr auto kNoPath4Ru = CP1251("Перенесите программу выше.");
+// On opening: records past the 255th.
+constexpr auto kBeyond1Ru = CP1251("В BlackList.txt больше 255");
+constexpr auto kBeyond2Ru = CP1251("записей: записи после 255-й");
+constexpr auto kBeyond3Ru = CP1251("сохранены, но не видны.");
+constexpr auto kBeyond4Ru = CP1251("Удалите часть, чтобы увидеть.");
 
-constexpr TextLine kFullLinesRu[] = {
-    {kWhite, 1, 2, 12, kFull1Ru},
-    {kWhite, 0, 2, 24, kFull2Ru},
-    {kWhite, 0, 2, 36, kFull3Ru},
-    {kYellow, 1, 2, 60, kFull4Ru},
+// By ERROR_* code from 1: [code - 1][0] English, [code - 1][1] Russian.
+constexpr ErrorBody kErrorBodies[ERROR_KINDS - 1][2] = {
+    {body("You try to delete a record!", "But this base only is one", "active record.",
+          "You can only replase it."),
+     body(kError1Ru, kError2Ru, kError3Ru, kError4Ru)},
+    {body("The list is full!", "It holds 255 records, the", "most it can.",
+          "Delete one to add another."),
+     body(kFull1Ru, kFull2Ru, kFull3Ru, kFull4Ru)},
+    {body("BlackList.txt was changed", "after it was shown.", "Nothing was written.",
+          "Check the list and retry."),
+     body(kChanged1Ru, kChanged2Ru, kNothingWrittenRu, kChanged4Ru)},
+    {body("BlackList.txt could not be", "read whole.", "Nothing was written.",
+          "Check the file and retry."),
+     body(kNotRead1Ru, kNotRead2Ru, kNothingWrittenRu, kNotRead4Ru)},
+    {body("BlackList.txt is too large", "for the phone's memory.", "Nothing was written.",
+          "Make the file smaller."),
+     body(kLarge1Ru, kLarge2Ru, kNothingWrittenRu, kLarge4Ru)},
+    {body("BlackList.txt could not be", "written: no room, or the", "folder is read-only.",
+          "The file is as it was."),
+     body(kNotRead1Ru, kNotWritten2Ru, kNotWritten3Ru, kNotWritten4Ru)},
+    {body("The list has more than 255", "records: the phone reaches", "only the first 255.",
+          "Delete some to add or edit."),
+     body(kTooMany1Ru, kTooMany2Ru, kTooMany3Ru, kTooMany4Ru)},
+    {body("The program's path is too", "long: BlackList.txt has no", "place beside it.",
+          "Move the program higher up."),
+     body(kNoPath1Ru, kNoPath2Ru, kNoPath3Ru, kNoPath4Ru)},
+    {body("BlackList.txt has more than", "255 records: those past the", "255th are kept, not shown.",
+          "Delete some to reach them."),
+     body(kBeyond1Ru, kBeyond2Ru, kBeyond3Ru, kBeyond4Ru)},
 };
-constexpr TextLine kFullLinesEn[] = {
-    {kWhite, 1, 2, 12, "The list is full!"},
-    {kWhite, 0, 2, 24, "It holds 255 records, the"},
-    {kWhite, 0, 2, 36, "most it can."},
-    {kYellow, 1, 2, 60, "Delete one to add another."},
-};
-constexpr BoxLayout kFull[2] = {
-    {kError[0].title, 0, kFullLinesEn, 4, kError[0].button, 2, 111, nullptr, 0},
-    {kError[1].title, 0, kFullLinesRu, 4, kError[1].button, 2, 111, nullptr, 0},
-};
+
+// The box for a code: a refused change says so in its title; the note on opening does not.
+BoxLayout errorLayout(UINT8 code) {
+  if (code == 0 || code >= ERROR_KINDS) code = ERROR_ONLY_RECORD;
+  const UINT8 ru = russian();
+  const char* title = ru ? kErrorTitleRu.text() : "This operation not possible!";
+  if (code == ERROR_OUT_OF_REACH) title = ru ? kNoticeTitleRu.text() : "Attention!";
+  return {title, 0, kErrorBodies[code - 1][ru].lines, 4, ru ? kAcceptRu.text() : "Accepted", 2, 111,
+          nullptr, 0};
+}
 
 const WCHAR kSlash[] = {'/', 0};
 const WCHAR kDash[] = {' ', '-', ' ', 0};
@@ -195,5 +245,4 @@ extern "C" void downsoftline(const char* left, const char* right, const char* me
   if (open) drawMenu(menu, sel);
 }
 
-extern "C" void writeError(INT16 mx, INT16 my) { drawBox(mx, my, kError[russian()]); }
-extern "C" void writeFullError(INT16 mx, INT16 my) { drawBox(mx, my, kFull[russian()]); }
+extern "C" void writeError(INT16 mx, INT16 my) { drawBox(mx, my, errorLayout(Error)); }

@@ -8,6 +8,7 @@
 #include <phone/types.h>
 
 #include <ui/pemblo/bitmap_font.h>
+#include <ui/pemblo/errors.h>
 #include <ui/pemblo/surface.h>
 
 // The list editor's widgets return nothing.
@@ -26,10 +27,9 @@ extern UINT8 LGID[LANG_CODE_SIZE];            // language code; '#' first = Russ
 // Header strip with the file name, soft-key line with the position and both labels and, when
 // `open` is set, the pop-up menu with item `sel` lit.
 void downsoftline(const char* left, const char* right, const char* menu, UINT8 open, UINT16 sel);
-// The error box (deleting the only record), with its body at (mx, my).
+// The error box with its body at (mx, my), saying what `Error` names (ERROR_ONLY_RECORD when
+// it names nothing the box knows).
 void writeError(INT16 mx, INT16 my);
-// The same error box for adding a record to a full list.
-void writeFullError(INT16 mx, INT16 my);
 
 }  // extern "C"
 

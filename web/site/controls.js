@@ -1,12 +1,13 @@
 // The keyboard and the on-screen keypad: both press the phone's keys. Held keys are not
 // repeated here: the phone repeats them itself.
 
-// How the keypad labels each phone key, by its script word.
+// The keypad's buttons by script word, as the window lays them out; each is labelled as the key
+// table says (the window's keypad and legend show the same).
 const KEYPAD = [
-  ['MENU', 'Menu'], ['LIGHT', '☼'], ['SOFT2', '●'],
-  [null], ['UP', '▲'], [null],
-  ['LEFT', '◀'], ['SELECT', 'OK'], ['RIGHT', '▶'],
-  [null], ['DOWN', '▼'], ['END', '✆'],
+  'MENU', 'LIGHT', 'SOFT2',
+  null, 'UP', null,
+  'LEFT', 'SELECT', 'RIGHT',
+  null, 'DOWN', 'END',
 ];
 
 // phone: { keyDown(code), keyUp(code), restart() }.
@@ -31,14 +32,15 @@ export function listenToKeyboard(keys, { editor, screen, phone }) {
 
 // phone: { keyDown(code), keyUp(code) }.
 export function buildKeypad(container, keys, { editor, phone }) {
-  for (const [word, label] of KEYPAD) {
+  for (const word of KEYPAD) {
     const button = document.createElement(word ? 'button' : 'span');
     container.append(button);
     if (!word) continue;
     const key = keys.byWord(word);
-    button.textContent = label;
+    button.textContent = key.keypad;
     button.dataset.word = word;
-    button.title = key.what;
+    button.title = key.what;  // what the symbol stands for
+    button.setAttribute('aria-label', key.what);
     const code = key.code;
     let down = false;
     button.addEventListener('pointerdown', (event) => {

@@ -1,6 +1,6 @@
 // The legend of the keys, from the key table: keys in a row that do the same share a line, as
-// in `phone --help`; then the window's restart, which the page offers too. Gives the table's
-// rows as HTML.
+// in `phone --help`; then the window's restart, which the page offers too, in a row shown only once the
+// program has ended (index.html), when it works. Gives the table's rows as HTML.
 export function legendRows(keys, restart) {
   const rows = [];
   for (let i = 0; i < keys.length;) {
@@ -12,6 +12,6 @@ export function legendRows(keys, restart) {
     i = end;
   }
   rows.push('<tr><td><kbd>+</kbd> <kbd>−</kbd></td><td>zoom in, out</td></tr>');
-  if (restart) rows.push(`<tr><td><kbd>${restart.keys[0].name}</kbd></td><td>${restart.what}</td></tr>`);
+  if (restart) rows.push(`<tr class="when-ended"><td><kbd>${restart.keys[0].name}</kbd></td><td>${restart.what}</td></tr>`);
   return rows.join('');
 }

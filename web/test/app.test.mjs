@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { spawnSync } from 'node:child_process';
 
 import { canvasPicture, expectGolden, openPage, press, servedSite, site } from './browser.mjs';
-import { difference } from './png.mjs';
+import { difference, readPng } from './png.mjs';
 import { englishList, joinRecords } from './lists.mjs';
 import { serve } from '../serve.mjs';
 
@@ -101,6 +101,13 @@ test('two tabs adding records lose none; a change made on a stale screen is refu
     await confirm(a);
     const refusal = 'BlackList.txt not changed: the file changed since it was shown';
     assert.equal(await a.textContent('#status'), refusal);
+    assert.equal(await a.getAttribute('#status', 'class'), 'failed', 'the refusal shows in red');
+    // The phone's own error box says it too, as on the phone: the box as the golden screen has
+    // it (the list under it differs).
+    const box = (p) => ({ width: 157, height: 113, rgb: Uint8Array.from({ length: 157 * 113 * 3 },
+      (_, i) => p.rgb[((48 + Math.floor(i / 3 / 157)) * 176 + 9 + Math.floor(i / 3) % 157) * 3 + i % 3]) });
+    const golden = readPng(join(process.env.PHONE_GOLDEN, 'pemblo_refused_changed_en.png'));
+    assert.equal(difference(box(await canvasPicture(a)), box(golden), { rgb565: true }), null);
     assert.equal(await a.evaluate(() => document.getElementById('log').open), false, 'the log starts closed');
     assert.match(await a.textContent('#log summary'), /^Log \(1\)$/);
     assert.equal(await a.textContent('#log-lines'), refusal);
@@ -208,12 +215,16 @@ test('a bad query parameter stops the page with a message naming it and what it 
 test('after the program ends the screen dims with a note; R and "Start again" start it afresh', () =>
   inBrowser(async (context) => {
     const { page, errors } = await openPage(context, web.base + '?time=virtual&clock=12:00:00');
+    // The legend lists R only while it works: once the program has ended.
+    const restartListed = () => page.isVisible('#legend tr.when-ended');
+    assert.equal(await restartListed(), false, 'R listed while the program runs');
     const end = async () => {
       await press(page, 'UP MENU UP SELECT LEFT');  // a band changed, then "Exit", "Yes"
       const last = await canvasPicture(page);
       await press(page, 'SELECT');
       await page.waitForFunction(() => window.phonePage.ended);
       assert.ok(await page.isVisible('#ended'));
+      assert.ok(await restartListed(), 'R not listed once the program ended');
       assert.match(await page.textContent('#status'), /^The program has ended: "Start again" or R starts it again$/);
       last.rgb = last.rgb.map((v) => v >> 2);
       assert.equal(difference(await canvasPicture(page), last), null, 'the last screen, dimmed');
@@ -226,6 +237,7 @@ test('after the program ends the screen dims with a note; R and "Start again" st
     await page.getByRole('button', { name: 'Start again' }).click();
     await page.waitForFunction(() => !window.phonePage.ended);
     assert.ok(!(await page.isVisible('#ended')));
+    assert.equal(await restartListed(), false);
     await expectGolden(page, 'kav_main_start');
     assert.deepEqual(errors, []);
   }));

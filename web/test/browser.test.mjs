@@ -45,6 +45,12 @@ test('the on-screen keypad presses the same keys as the keyboard', () =>
   inBrowser('?time=virtual&clock=12:00:00', async ({ page }) => {
     for (const word of ['DOWN', 'MENU', 'DOWN']) await page.click(`#keypad [data-word=${word}]`);
     await expectGolden(page, 'kav_menu');
+    // Its buttons say what they are, as the window's keypad does (the key table's labels), and
+    // their tooltips say it whole.
+    assert.deepEqual(await page.$$eval('#keypad button', (all) => all.map((b) => [b.textContent, b.title])), [
+      ['Menu', 'the left soft key'], ['Light', 'the backlight key'], ['Soft2', 'the right soft key'],
+      ['▲', 'the joystick'], ['◀', 'the joystick'], ['OK', "the joystick's select"],
+      ['▶', 'the joystick'], ['▼', 'the joystick'], ['End', 'the red end key']]);
   }));
 
 test('a held key repeats as the phone\'s does, and stops when let go', () =>

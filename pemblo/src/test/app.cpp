@@ -72,6 +72,7 @@ UINT32 Register(const char* program_path, UINT32 second, UINT32 ev_code) {
   }
   make_path(program_path);
   all();
+  opening_note();
   UINT32 r = APP_Register(&evcode_base, 1, state_handling_table, 4, startApp);
   LdrStartApp(evcode_base);
   return r;

@@ -76,8 +76,7 @@ UINT32 EditData(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
     for (UINT32 i = 0; buf[i] != 0; ++i)
       if (buf[i] == CR || buf[i] == LF) buf[i] = ' ';
     if (setmenu == ITEM_ADD) {
-      // The list filled up while the editor was open (another run added to it).
-      if (!add() && list_full()) Error = ERROR_LIST_FULL;
+      add();  // refused, it says why (the list filled up while the editor was open, ...)
     } else if (setmenu == ITEM_EDIT) {
       // A record that the editor could not hold whole (longer than 50 bytes, or with a NUL or
       // an inner LF) changes only when the user changed its text.

@@ -17,7 +17,7 @@ void carry_out(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
     case ITEM_ADD:
       // A full list is said before the editor opens, not after the user typed for nothing.
       if (list_full()) {
-        Error = ERROR_LIST_FULL;
+        Error = file_records > MAX_RECORDS ? ERROR_TOO_MANY : ERROR_LIST_FULL;
         break;
       }
       [[fallthrough]];

@@ -28,10 +28,6 @@
 // The most records the 8-bit count and selection can reach.
 #define MAX_RECORDS 255
 
-// What the error box (Error) says.
-#define ERROR_ONLY_RECORD 1  // the only record cannot be deleted, only replaced
-#define ERROR_LIST_FULL 2    // a list of MAX_RECORDS records takes no more
-
 extern "C" {
 
 // ---- List file store (store.cpp) ----
@@ -45,7 +41,8 @@ extern UINT32 file_records;
 void make_path(const char* program_path);
 void all();
 void add_one();
-// Returns 1 when the record was appended.
+// Returns 1 when the record was appended; a change not made opens the error box (Error)
+// saying why, here and in add_one, del and replace.
 UINT8 add();
 void del();
 // "Edit line" on a file of two records or more: the selected record is removed and the text
@@ -53,6 +50,9 @@ void del();
 void replace();
 // Counts again when the last count could not read the file (the selection kept in range).
 void check_count();
+// After the first count: opens the error box when the list cannot be shown whole (a file that
+// cannot be read, records past the 255th).
+void opening_note();
 // Reads the first `size` bytes of the list file into a new block; 0 when they cannot be read
 // whole.
 UINT8* read_whole(UINT32 size);

@@ -2,7 +2,8 @@
 // changes made to it. The file is the user's only data, so every change is made whole or not
 // at all: the file is read completely first (a failed or short read abandons the change), the
 // new content goes out in one write session, and the platform replaces the old file only when
-// that session closes without a fault. Whatever happens, the next count shows what is on disk.
+// that session closes without a fault. Whatever happens, the next count shows what is on disk,
+// and a change that was not made says why in the error box.
 #include <pemblo/src/test/pemblo.h>
 
 extern "C" {
@@ -36,11 +37,20 @@ UINT32 next_cr(const UINT8* data, UINT32 i, UINT32 n) {
   return i;
 }
 
+namespace {
+// Why the last read or count failed (ERROR_NOT_READ, ERROR_TOO_LARGE or ERROR_NO_PATH).
+UINT8 read_error;
+}  // namespace
+
 // Reads the first `size` bytes of the list file into a new block. Returns the block, or 0
 // (nothing held) when they cannot be read whole.
 UINT8* read_whole(UINT32 size) {
   UINT8* block = (UINT8*)suAllocMem(size, 0);
-  if (!block) return 0;
+  if (!block) {
+    read_error = ERROR_TOO_LARGE;
+    return 0;
+  }
+  read_error = ERROR_NOT_READ;
   FILE_HANDLE_T f = DL_FsOpenFile(file_name, FILE_READ_MODE, 0);
   if (f == FILE_HANDLE_INVALID) {
     suFreeMem(block);
@@ -77,7 +87,9 @@ UINT8 have_path() { return file_name[0] != 0; }
 UINT8 load(UINT8** data, UINT32* size) {
   *data = 0;
   *size = 0;
+  read_error = ERROR_NO_PATH;
   if (!have_path()) return 0;
+  read_error = ERROR_NOT_READ;
   UINT32 n = DL_FsSGetFileSize(file_name, 0);
   if (n == 0) return 1;
   if (n == FILE_SIZE_UNKNOWN) return 0;  // unreadable, locked, or too large to hold
@@ -92,12 +104,17 @@ UINT8 load(UINT8** data, UINT32* size) {
   return 1;
 }
 
+void refuse(UINT8 why);
+
 // Writes the pieces in order as the file's new content, in one write session. Returns 1 when
-// the new content is in place, 0 when the old file stays as it was.
+// the new content is in place, 0 when the old file stays as it was (and the error box says so).
 UINT8 save(const Piece* pieces, UINT32 count) {
   if (!have_path()) return 0;
   FILE_HANDLE_T f = DL_FsOpenFile(file_name, FILE_WRITE_MODE, 0);
-  if (f == FILE_HANDLE_INVALID) return 0;
+  if (f == FILE_HANDLE_INVALID) {
+    refuse(ERROR_NOT_WRITTEN);
+    return 0;
+  }
   UINT8 ok = 1;
   for (UINT32 i = 0; i < count && ok; ++i) {
     if (pieces[i].size == 0) continue;
@@ -108,6 +125,7 @@ UINT8 save(const Piece* pieces, UINT32 count) {
   }
   // The platform keeps the old file when a write of this session failed.
   if (DL_FsCloseFile(f) != 0) ok = 0;
+  if (!ok) refuse(ERROR_NOT_WRITTEN);
   return ok;
 }
 
@@ -128,9 +146,25 @@ UINT32 count_records(const UINT8* data, UINT32 size) {
   return n;
 }
 
-// Says why a change was refused. The screen shows nothing of it; the platform's debug line
-// lets whoever runs the program see it.
-void refuse(const char* why) { PFprintf("BlackList.txt not changed: %s\n", why); }
+// The debug line's words for each refusal the error box shows.
+const char* why_text(UINT8 why) {
+  switch (why) {
+    case ERROR_LIST_FULL:
+    case ERROR_TOO_MANY: return "too many records";
+    case ERROR_CHANGED: return "the file changed since it was shown";
+    case ERROR_TOO_LARGE: return "the file is too large to hold in memory";
+    case ERROR_NOT_WRITTEN: return "the file could not be written";
+    case ERROR_NO_PATH: return "no usable path (too long, or without a folder)";
+    default: return "the file could not be read whole";
+  }
+}
+
+// Says why a change was not made: the error box on the screen, and a debug line for whoever
+// runs the program.
+void refuse(UINT8 why) {
+  Error = why;
+  PFprintf("BlackList.txt not changed: %s\n", why_text(why));
+}
 
 // What the screen showed: the selected record, where its bytes lie in the file and their
 // fingerprint, so that a change can tell whether the file still holds that record there.
@@ -273,12 +307,8 @@ Piece separator(const UINT8* data, UINT32 size) {
 // memory, it changed size while it was read), the change is abandoned and said so, and the
 // count taken again, so that the list shows what is really on disk.
 UINT8 load_for_change(UINT8** data, UINT32* size) {
-  if (!have_path())
-    refuse("no usable path (too long, or without a folder)");
-  else if (load(data, size))
-    return 1;
-  else
-    refuse("the file could not be read whole");
+  if (load(data, size)) return 1;
+  refuse(read_error);
   all();
   keep_selection();
   return 0;
@@ -288,7 +318,7 @@ UINT8 load_for_change(UINT8** data, UINT32* size) {
 // written; the count is taken again and the caller repaints what the file holds now.
 void refuse_changed(UINT8* data) {
   if (data) suFreeMem(data);
-  refuse("the file changed since it was shown");
+  refuse(ERROR_CHANGED);
   all();
   keep_selection();
 }
@@ -378,6 +408,20 @@ void all() {
   }
 }
 
+// What the first count found that the list cannot show, said in the error box: a file that
+// cannot be read (or written, when the first count made it), or records past the 255th.
+void opening_note() {
+  if (Error) return;  // the first count's write already said what went wrong
+  if (!count_known) {
+    Error = read_error;
+    PFprintf("BlackList.txt not shown: %s\n", why_text(read_error));
+  } else if (file_records > MAX_RECORDS) {
+    Error = ERROR_OUT_OF_REACH;
+    PFprintf("BlackList.txt holds %u records: those past the 255th are out of reach\n",
+             file_records);
+  }
+}
+
 // A count that could not read the file is made again before the list is shown.
 void check_count() {
   if (count_known) return;
@@ -430,7 +474,7 @@ UINT8 add() {
   if (records < MAX_RECORDS)
     done = save(p, 3);
   else
-    refuse("too many records");
+    refuse(records > MAX_RECORDS ? ERROR_TOO_MANY : ERROR_LIST_FULL);
   if (data) suFreeMem(data);
   settle(done, size + p[1].size + p[2].size, records + 1, size, records);
   if (done)
@@ -479,7 +523,7 @@ void replace() {
   UINT32 size, records;
   UINT8 done = 0;
   if (!load_shown(&data, &size, &records)) return;
-  if (records > MAX_RECORDS) refuse("too many records");
+  if (records > MAX_RECORDS) refuse(ERROR_TOO_MANY);
   UINT32 new_size = 0;
   UINT32 start, end;
   // The record count stays the same; beyond MAX_RECORDS the edited record would land out of

@@ -149,8 +149,6 @@ UINT32 paint() {
     writeExitMenu(28, 83, ExitOkNo);
   else if (About)
     writeAbout(5, 60);
-  else if (Error == ERROR_LIST_FULL)
-    writeFullError(10, 60);
   else if (Error)
     writeError(10, 60);
   AHG_Flush();

@@ -27,6 +27,8 @@
 #include <phone/app.h>
 #include <phone/keys.h>
 
+#include <ui/pemblo/errors.h>
+
 #include "canvas.h"
 #include "editor.h"
 #include "files.h"
@@ -312,7 +314,8 @@ class Run {
       choose(2);
       if (platform().editor().isOpen() && fired() > firedBefore)
         platform().editor().ok();
-      else if (platform().editor().isOpen() || var<uint8_t>("Error") != 2)
+      else if (platform().editor().isOpen() ||
+               var<uint8_t>("Error") != (old.size() > 255 ? ERROR_TOO_MANY : ERROR_LIST_FULL))
         fail("Add line on a full list was not refused with the error box", before, "");
     } else {
       choose(kind == Change::Add ? 2 : 0);
