@@ -32,19 +32,37 @@ export function moduleFiles(M) {
   };
 }
 
+// The program's code, compiled while it downloads (off the page's thread), once for every run.
+function compileProgram(program) {
+  return WebAssembly.compileStreaming(fetch(`${program}.wasm`)).catch(async (error) => {
+    // A server that does not send application/wasm: compiled once the bytes are all in.
+    if (!(error instanceof TypeError)) throw error;
+    return WebAssembly.compile(await fetchBytes(`${program}.wasm`));
+  });
+}
+
 // Resolves to a fresh instance M of the module with the font in its file system and the
 // program's folder made, newModule() that makes another, the store (null for a program without
 // files to keep, and without the browser's storage: some private windows; storeError says why,
 // and the program still runs) and what the store held (Map of name to the stored value, as
-// found).
+// found). Everything is fetched at once.
 export async function loadProgram(program, { font, keep }) {
   let storeError = null;
+  const code = compileProgram(program);
   const [store, glyphs] = await Promise.all([
     keep ? FileStore.open(program).catch((error) => ((storeError = error), null)) : null,
     font ? fetchBytes('unifont.hex') : null,
-    loadScript(`${program}.js`)]);
+    loadScript(`${program}.js`),
+    code]);
   async function newModule() {
-    const M = await createPhoneModule();
+    let refused;
+    const refusal = new Promise((_, reject) => (refused = reject));
+    const M = await Promise.race([refusal, createPhoneModule({
+      instantiateWasm(imports, receive) {
+        code.then((module) => WebAssembly.instantiate(module, imports)).then(receive, refused);
+        return {};  // the exports come in receive()
+      },
+    })]);
     if (glyphs) M.FS.writeFile(M.UTF8ToString(M._phone_font()), glyphs);
     M.FS.mkdirTree(M.UTF8ToString(M._phone_dir()));
     return M;
