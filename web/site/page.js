@@ -23,6 +23,9 @@ import { Ticker } from './ticker.js';
 const PROGRAMS = { kav: { font: false, list: null }, pemblo: { font: true, list: 'BlackList.txt' } };
 
 const $ = (id) => document.getElementById(id);
+// Lets the browser handle what waits (input, painting) before the page goes on: the start's
+// steps are tasks of their own, each short, so that a phone's browser stays responsive.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 
 let saver = null, screen = null, log = null, run = null, notices = null;
 const page = (window.phonePage = {
@@ -80,7 +83,9 @@ async function main() {
   const { app: program, lang, clock, time } = values;
   const { font, list } = PROGRAMS[program];
   const loaded = await loadProgram(program, { font, keep: !!list });
-  run = new Run(loaded.M, loaded.newModule, { program, lang, clock, realTime: time === 'real' }, { status, failed });
+  await nextTask();
+  run = new Run(loaded.M, loaded.newModule, { program, lang, clock, realTime: time === 'real' },
+                { status, failed, ready: loaded.fontIn });
   const { M, files } = run;
   const keys = new KeyTable(M);
   const canvas = $('screen');
@@ -117,14 +122,18 @@ async function main() {
   }
 
   // Start; from then on a frame whenever something is due (ticker.js).
+  await nextTask();
   let started = false;
   await saver.input(() => (started = run.start()));
   if (!started) return;
+  await nextTask();
   canvas.focus();
   if (!saver.found) status(list && loaded.stored.has(list) ? 'Ready: the list was read from this browser' : 'Ready');
   page.started = page.ready = true;
   page.firstScreen = performance.now();
   keepForOffline();  // once the program runs: its fetches wait for nothing of the page's
+  loaded.fontIn.then((error) => error && status(`The editor's font did not load (${error.message}): ` +
+                                                'its characters show as boxes', 'failed'));
 }
 
 main().catch(failed);

@@ -2,7 +2,7 @@
 // linked into it, so only a new instance starts one with the state it has at load, as the
 // window's new process image does. M stands for the instance of the run now. Every input
 // reaches the program through the saver (saver.js): one read-modify-write of the stored files,
-// in the order given.
+// in the order given, once the run's first instance is ready for them (the editor's font in).
 import { moduleFiles } from './load.js';
 
 const now = () => performance.now();
@@ -12,14 +12,16 @@ export class Run {
   files;      // the program's files in it (load.js: moduleFiles)
   keyTimes = [];  // how long each key took to be handled and painted, in ms
   restarting = false;
-  #instance; #newModule; #settings; #status; #failed;
+  #instance; #newModule; #settings; #status; #failed; #ready;
   #saver = null; #follow = () => {};
   #started = false;  // once a start succeeded
 
   // first: the first instance, newModule(): a fresh one; settings: { program, lang, clock:
-  // [h, m, s] or null (this computer's), realTime }.
-  constructor(first, newModule, settings, { status, failed }) {
+  // [h, m, s] or null (this computer's), realTime }; ready: resolves once inputs may reach the
+  // first instance.
+  constructor(first, newModule, settings, { status, failed, ready = Promise.resolve() }) {
     this.#instance = first;
+    this.#ready = ready;
     this.#newModule = newModule;
     this.#settings = settings;
     this.#status = status;
@@ -86,7 +88,7 @@ export class Run {
   }
 
   keyUp(code) {
-    this.#saver.later(() => this.M._phone_key_up(code)).catch(this.#failed);
+    this.#ready.then(() => this.#saver.later(() => this.M._phone_key_up(code))).catch(this.#failed);
   }
 
   // The character editor's answer: ok confirmed, else back.
@@ -106,6 +108,6 @@ export class Run {
   }
 
   #input(act) {
-    return this.#saver.input(act).catch(this.#failed);
+    return this.#ready.then(() => this.#saver.input(act)).catch(this.#failed);
   }
 }
