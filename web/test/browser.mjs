@@ -44,6 +44,15 @@ export function servedSite() {
     chromium.launchPersistentContext(mkdtempSync(join(profiles, 'p-')), {
       executablePath: chromiumPath, headless: true, args: FLAGS, ...device,
     });
+  // Runs body(context) in a browser of its own (`device` as for launch), closed after.
+  web.inBrowser = async (body, device) => {
+    const context = await web.launch(device);
+    try {
+      return await body(context);
+    } finally {
+      await context.close();
+    }
+  };
   return web;
 }
 

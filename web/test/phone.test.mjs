@@ -2,7 +2,8 @@
 // mobile settings: a mid-range phone, a 4x slower CPU, a slow connection) of both programs held
 // to its limits, and the page on a 360-pixel-wide phone: no sideways scroll, turned on its side,
 // and a finger on the keypad. The audit's figures go to the build folder (audit.txt), the phone's
-// screenshots to PHONE_WEB_BUILD/screenshots.
+// screenshots to PHONE_WEB_BUILD/screenshots. On a slow connection the list editor starts before
+// the editor's font (the largest download) is in.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -11,7 +12,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import lighthouse from 'lighthouse';
 
-import { FLAGS, build, chromiumPath, keyPresses, openPage, servedSite, shots } from './browser.mjs';
+import { FLAGS, build, canvasPicture, chromiumPath, keyPresses, openPage, press, servedSite, shots } from './browser.mjs';
+import { difference } from './png.mjs';
 
 const web = servedSite();
 const PROGRAMS = [['kav', '?time=virtual&clock=12:00:00'], ['pemblo', '?app=pemblo&time=virtual']];
@@ -112,9 +114,8 @@ const layout = (page) => page.evaluate(() => ({
   zoom: document.getElementById('screen').width / 176, box: document.getElementById('screen').offsetWidth,
 }));
 
-test('on a 360-pixel phone the page fits the width, upright and turned, in both programs', async () => {
-  const context = await web.launch(PHONE);
-  try {
+test('on a 360-pixel phone the page fits the width, upright and turned, in both programs', () =>
+  web.inBrowser(async (context) => {
     for (const [program, query] of PROGRAMS) {
       const { page, errors } = await openPage(context, web.base + query, { fresh: true });
       const upright = await layout(page);
@@ -135,14 +136,10 @@ test('on a 360-pixel phone the page fits the width, upright and turned, in both 
       assert.deepEqual(errors, []);
       await page.close();
     }
-  } finally {
-    await context.close();
-  }
-});
+  }, PHONE));
 
-test('a finger on the keypad: a held joystick key repeats as the keyboard\'s does, with no menu; taps do not zoom', async () => {
-  const context = await web.launch(PHONE);
-  try {
+test('a finger on the keypad: a held joystick key repeats as the keyboard\'s does, with no menu; taps do not zoom', () =>
+  web.inBrowser(async (context) => {
     const { page, errors } = await openPage(context, web.base + PROGRAMS[0][1]);
     const touch = await context.newCDPSession(page);
     const key = await page.locator('#keypad [data-word=DOWN]').boundingBox();
@@ -154,7 +151,7 @@ test('a finger on the keypad: a held joystick key repeats as the keyboard\'s doe
     assert.ok(held >= 4 && held <= 8, `${held} presses while held for 1.3 s`);
     await page.waitForTimeout(500);
     assert.equal(await keyPresses(page), held, 'no repeat after the finger went up');
-    // The menu a long press asks for (headless chromium asks for none of its own).
+    // Headless chromium asks for no menu on a held touch: the test asks as a long press does.
     assert.ok(await page.evaluate(() => {
       const ask = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
       document.querySelector('#keypad [data-word=DOWN]').dispatchEvent(ask);
@@ -167,7 +164,36 @@ test('a finger on the keypad: a held joystick key repeats as the keyboard\'s doe
     });
     assert.deepEqual(styles, { page: 'manipulation', key: 'none', select: 'none' });
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+  }, PHONE));
+
+// Each in a browser of its own: the service worker that a page registers once started serves
+// the font from its cache.
+test('the list editor starts before the editor\'s font is in and keys wait for it; without the font the editor shows boxes and says so', async () => {
+  const openEditor = (page) => press(page, 'MENU DOWN DOWN SELECT');  // "Add"
+  const typed = async (page) => {
+    await page.waitForSelector('#entry.open');
+    await page.fill('#text', 'Пётр');
+    return canvasPicture(page);
+  };
+  const boxes = await web.inBrowser(async (context) => {
+    const page = await context.newPage();
+    await page.route('**/unifont.hex', (route) => route.abort());
+    await openPage(context, web.base + PROGRAMS[1][1], { page });
+    await page.waitForFunction(() => /^The editor's font did not load/.test(document.getElementById('status').textContent));
+    await openEditor(page);
+    return typed(page);
+  });
+  await web.inBrowser(async (context) => {
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route('**/unifont.hex', async (route) => (await held, route.continue()));
+    const { errors } = await openPage(context, web.base + PROGRAMS[1][1], { page });  // started without it
+    await openEditor(page);
+    await page.waitForTimeout(300);
+    assert.equal(await page.isVisible('#entry'), false, 'the keys wait for the font');
+    release();
+    assert.notEqual(difference(await typed(page), boxes), null, 'the editor draws the letters, not boxes');
+    assert.deepEqual(errors, []);
+  });
 });
