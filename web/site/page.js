@@ -89,7 +89,7 @@ async function main() {
   const { M, files } = run;
   const keys = new KeyTable(M);
   const canvas = $('screen');
-  screen = new Screen(M, canvas, $('zoom'));
+  screen = new Screen(M, canvas);
   log = new Log(M, { count: $('log-count'), list: $('log-lines'), status });
   saver = listSaver(program, loaded, files, () => (M._phone_repaint(), follow()));
   notices = new Notices({ ended: $('ended'), endedKey: $('ended-key'), found: $('found'), foundText: $('found-text') },

@@ -4,14 +4,15 @@ const W = 176, H = 220, BLINK_MS = 500;
 
 export class Screen {
   backlight;  // as at the last paint
-  #M; #canvas; #ctx; #frameCtx; #label;
+  #M; #canvas; #ctx; #frameCtx;
   #zoom;
   #blinkStart = 0;
 
-  // label shows the zoom. The zoom is the one the page's first layout took (index.html: ?zoom or
-  // what fits); when the viewport's width changes (a phone turned, a window resized) it is
-  // what fits again (the height alone changes as a phone's toolbar or keyboard comes and goes).
-  constructor(M, canvas, label) {
+  // The zoom is the one the page's first layout took (index.html: ?zoom or what fits; the header
+  // shows it from there); when the viewport's width changes (a phone turned, a window resized)
+  // it is what fits again (the height alone changes as a phone's toolbar or keyboard comes and
+  // goes).
+  constructor(M, canvas) {
     this.#M = M;
     this.#canvas = canvas;
     this.#ctx = canvas.getContext('2d');
@@ -19,7 +20,6 @@ export class Screen {
     frame.width = W;
     frame.height = H;
     this.#frameCtx = frame.getContext('2d');
-    this.#label = label;
     this.setZoom(Number(getComputedStyle(document.documentElement).getPropertyValue('--zoom')));
     let width = innerWidth;
     addEventListener('resize', () => {
@@ -41,7 +41,6 @@ export class Screen {
     root.setProperty('--ratio', window.devicePixelRatio || 1);
     this.#canvas.width = W * zoom;
     this.#canvas.height = H * zoom;
-    this.#label.textContent = `×${zoom}`;
     this.paint();
   }
 
