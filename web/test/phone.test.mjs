@@ -118,9 +118,13 @@ test('on a 360-pixel phone the page fits the width, upright and turned, in both 
   web.inBrowser(async (context) => {
     for (const [program, query] of PROGRAMS) {
       const { page, errors } = await openPage(context, web.base + query, { fresh: true });
+      // A phone's browser widens its layout to a page wider than the phone and shows it smaller:
+      // the page's width is held to the phone's.
       const upright = await layout(page);
-      assert.ok(upright.scrollWidth <= upright.innerWidth, `${program}: ${upright.scrollWidth} px wide in ${upright.innerWidth}`);
-      assert.equal(upright.header, upright.innerWidth, `${program}: the header's background spans the width`);
+      const width = PHONE.viewport.width;
+      assert.ok(upright.scrollWidth <= width && upright.innerWidth === width,
+                `${program}: ${upright.scrollWidth} px wide, laid out in ${upright.innerWidth}, on a phone ${width} px wide`);
+      assert.equal(upright.header, width, `${program}: the header's background spans the width`);
       // The largest whole zoom that fits: 176 phone pixels at 5 device pixels are 293 CSS pixels.
       assert.equal(upright.zoom, 5, `${program}: zoom`);
       await page.screenshot({ path: join(shots, `phone-${program}.png`) });
@@ -128,7 +132,7 @@ test('on a 360-pixel phone the page fits the width, upright and turned, in both 
       await page.setViewportSize({ width: 740, height: 360 });  // turned on its side
       await page.waitForFunction(() => document.getElementById('screen').width !== 5 * 176);
       const turned = await layout(page);
-      assert.ok(turned.scrollWidth <= turned.innerWidth, `${program} turned: ${turned.scrollWidth} px wide in ${turned.innerWidth}`);
+      assert.ok(turned.scrollWidth <= 740 && turned.innerWidth === 740, `${program} turned: ${turned.scrollWidth} px wide, laid out in ${turned.innerWidth}`);
       assert.equal(turned.zoom, 2, `${program} turned: the zoom that fits the height`);
       assert.equal(turned.box, Math.round(176 * 2 / 3 + 12), `${program} turned: the screen's box follows its zoom`);
       await page.setViewportSize(PHONE.viewport);
