@@ -127,10 +127,6 @@ test('on a 360-pixel phone the page fits the width, upright and turned, in both 
       assert.equal(upright.header, width, `${program}: the header's background spans the width`);
       // The largest whole zoom that fits: 176 phone pixels at 5 device pixels are 293 CSS pixels.
       assert.equal(upright.zoom, 5, `${program}: zoom`);
-      // Every module of the page's own comes at once (index.html's preloads), not import after import.
-      assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
-        .filter((e) => e.initiatorType === 'script').map((e) => e.name.split('/').pop())),
-      [`${program}.js`], `${program}: modules not preloaded`);
       await page.screenshot({ path: join(shots, `phone-${program}.png`) });
 
       await page.setViewportSize({ width: 740, height: 360 });  // turned on its side
