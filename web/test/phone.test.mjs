@@ -70,6 +70,8 @@ test('the page audit on a phone: performance, layout shift, blocking time, acces
     const { lhr } = await lighthouse(url, {
       port: chromium.port, logLevel: 'error', output: 'json',
       onlyCategories: ['performance', 'accessibility', 'best-practices'], disableFullPageScreenshot: true,
+      // Diagnostics that count for no score and take time (the back-forward cache's leaves the page).
+      skipAudits: ['bf-cache', 'screenshot-thumbnails', 'final-screenshot', 'script-treemap-data'],
     });
     assert.equal(lhr.runtimeError, undefined, `${url}: ${lhr.runtimeError?.message}`);
     return lhr;
@@ -170,34 +172,31 @@ test('a finger on the keypad: a held joystick key repeats as the keyboard\'s doe
     assert.deepEqual(errors, []);
   }, PHONE));
 
-// Each in a browser of its own: the service worker that a page registers once started serves
-// the font from its cache.
-test('the list editor starts before the editor\'s font is in and keys wait for it; without the font the editor shows boxes and says so', async () => {
-  const openEditor = (page) => press(page, 'MENU DOWN DOWN SELECT');  // "Add"
-  const typed = async (page) => {
-    await page.waitForSelector('#entry.open');
-    await page.fill('#text', 'Пётр');
-    return canvasPicture(page);
-  };
-  const boxes = await web.inBrowser(async (context) => {
-    const page = await context.newPage();
-    await page.route('**/unifont.hex', (route) => route.abort());
-    await openPage(context, web.base + PROGRAMS[1][1], { page });
-    await page.waitForFunction(() => /^The editor's font did not load/.test(document.getElementById('status').textContent));
-    await openEditor(page);
-    return typed(page);
-  });
-  await web.inBrowser(async (context) => {
-    const page = await context.newPage();
+test('the list editor starts before the editor\'s font is in and keys wait for it; without the font the editor shows boxes and says so', () =>
+  // No service worker: the one a page registers once started would serve the font from its cache.
+  web.inBrowser(async (context) => {
+    const openEditor = (page) => press(page, 'MENU DOWN DOWN SELECT');  // "Add"
+    const typed = async (page) => {
+      await page.waitForSelector('#entry.open');
+      await page.fill('#text', 'Пётр');
+      return canvasPicture(page);
+    };
+    const refused = await context.newPage();
+    await refused.route('**/unifont.hex', (route) => route.abort());
+    await openPage(context, web.base + PROGRAMS[1][1], { page: refused });
+    await refused.waitForFunction(() => /^The editor's font did not load/.test(document.getElementById('status').textContent));
+    await openEditor(refused);
+    const boxes = await typed(refused);
+
+    const late = await context.newPage();
     let release;
     const held = new Promise((resolve) => (release = resolve));
-    await page.route('**/unifont.hex', async (route) => (await held, route.continue()));
-    const { errors } = await openPage(context, web.base + PROGRAMS[1][1], { page });  // started without it
-    await openEditor(page);
-    await page.waitForTimeout(300);
-    assert.equal(await page.isVisible('#entry'), false, 'the keys wait for the font');
+    await late.route('**/unifont.hex', async (route) => (await held, route.continue()));
+    const { errors } = await openPage(context, web.base + PROGRAMS[1][1], { page: late });  // started without it
+    await openEditor(late);
+    await late.waitForTimeout(300);
+    assert.equal(await late.isVisible('#entry'), false, 'the keys wait for the font');
     release();
-    assert.notEqual(difference(await typed(page), boxes), null, 'the editor draws the letters, not boxes');
+    assert.notEqual(difference(await typed(late), boxes), null, 'the editor draws the letters, not boxes');
     assert.deepEqual(errors, []);
-  });
-});
+  }, { ...PHONE, serviceWorkers: 'block' }));
