@@ -21,10 +21,12 @@ export class Screen {
     frame.height = H;
     this.#frameCtx = frame.getContext('2d');
     this.setZoom(Number(getComputedStyle(document.documentElement).getPropertyValue('--zoom')));
-    let width = innerWidth;
+    // The layout's width: a pinch zoom changes only what is shown of it.
+    const layoutWidth = () => document.documentElement.clientWidth;
+    let width = layoutWidth();
     addEventListener('resize', () => {
-      if (innerWidth === width) return;
-      width = innerWidth;
+      if (layoutWidth() === width) return;
+      width = layoutWidth();
       this.setZoom(globalThis.fitZoom());
     });
   }
