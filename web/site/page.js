@@ -29,7 +29,9 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 
 let saver = null, screen = null, log = null, run = null, notices = null;
 const page = (window.phonePage = {
-  ready: false, started: false, problems: [],
+  started: false,  // the program's first screen is shown
+  ready: false,    // and inputs reach it (the list editor: its editor's font is in)
+  problems: [],
   get ended() { return notices?.ended ?? false; },
   get keyTimes() { return run?.keyTimes ?? []; },
   get pending() { return saver?.pending ?? 0; },  // changes not yet saved
@@ -129,11 +131,12 @@ async function main() {
   await nextTask();
   canvas.focus();
   if (!saver.found) status(list && loaded.stored.has(list) ? 'Ready: the list was read from this browser' : 'Ready');
-  page.started = page.ready = true;
+  page.started = true;
   page.firstScreen = performance.now();
   keepForOffline();  // once the program runs: its fetches wait for nothing of the page's
-  loaded.fontIn.then((error) => error && status(`The editor's font did not load (${error.message}): ` +
-                                                'its characters show as boxes', 'failed'));
+  const fontError = await loaded.fontIn;
+  if (fontError) status(`The editor's font did not load (${fontError.message}): its characters show as boxes`, 'failed');
+  page.ready = true;
 }
 
 main().catch(failed);

@@ -192,10 +192,12 @@ test('the list editor starts before the editor\'s font is in and keys wait for i
     let release;
     const held = new Promise((resolve) => (release = resolve));
     await late.route('**/unifont.hex', async (route) => (await held, route.continue()));
-    const { errors } = await openPage(context, web.base + PROGRAMS[1][1], { page: late });  // started without it
+    const { errors } = await openPage(context, web.base + PROGRAMS[1][1], { page: late, ready: false });
+    await late.waitForFunction(() => window.phonePage.started);  // without the font
     await openEditor(late);
     await late.waitForTimeout(300);
     assert.equal(await late.isVisible('#entry'), false, 'the keys wait for the font');
+    assert.equal(await late.evaluate(() => window.phonePage.ready), false, 'not ready for keys without the font');
     release();
     assert.notEqual(difference(await typed(late), boxes), null, 'the editor draws the letters, not boxes');
     assert.deepEqual(errors, []);
