@@ -86,12 +86,13 @@ test('the page audit on a phone: performance, layout shift, blocking time, acces
       const runs = [await audit(web.base + query)];
       const misses = (values) => LIMITS.flatMap(([name, , within, limit], i) =>
         (within(values[i]) ? [] : [`${name} ${+values[i].toFixed(3)} (limit: ${limit})`]));
-      if (misses(LIMITS.map(([, value]) => value(runs[0]))).length)
-        runs.push(await audit(web.base + query), await audit(web.base + query));
+      const first = misses(LIMITS.map(([, value]) => value(runs[0])));
+      if (first.length) runs.push(await audit(web.base + query), await audit(web.base + query));
       const figures = LIMITS.map(([, value]) => median(runs.map(value)));
       lines.push(`${program}: ${LIMITS.map(([name], i) => `${name} ${+figures[i].toFixed(3)}`).join(', ')}; ` +
         `first paint ${median(runs.map((lhr) => lhr.audits['first-contentful-paint'].numericValue)).toFixed(0)} ms; ` +
-        `${runs.length} run${runs.length > 1 ? 's' : ''} in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+        `${runs.length} run${runs.length > 1 ? `s (the first: ${first.join('; ')})` : ''} ` +
+        `in ${((performance.now() - started) / 1000).toFixed(1)} s`);
       t.diagnostic(lines.at(-1));
       const missed = misses(figures);
       if (missed.length) {
