@@ -41,6 +41,19 @@ function compileProgram(program) {
   });
 }
 
+// Resolves once a worker has run the program's start on `code` (warm.js): the functions it
+// runs are then compiled, off the page's thread. Without workers, or after a second: at once.
+function warmUp(program, code) {
+  if (!self.Worker) return Promise.resolve();
+  return new Promise((resolve) => {
+    const worker = new Worker('warm.js');
+    const done = () => (worker.terminate(), resolve());
+    worker.onmessage = worker.onerror = done;
+    setTimeout(done, 1000);
+    worker.postMessage({ program, code });
+  });
+}
+
 // Resolves to a fresh instance M of the module with the program's folder made, newModule()
 // that makes another (with the font), the store (null for a program without files to keep, and
 // without the browser's storage: some private windows; storeError says why, and the program
@@ -56,7 +69,7 @@ export async function loadProgram(program, { font, keep }) {
   const [store] = await Promise.all([
     keep ? FileStore.open(program).catch((error) => ((storeError = error), null)) : null,
     loadScript(`${program}.js`),
-    code]);
+    code.then((module) => warmUp(program, module))]);
   async function instance() {
     let refused;
     const refusal = new Promise((_, reject) => (refused = reject));
