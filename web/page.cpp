@@ -147,6 +147,13 @@ EMSCRIPTEN_KEEPALIVE void phone_key_up(int code) {
 EMSCRIPTEN_KEEPALIVE void phone_tick(double nowMs) {
   if (phone_) phone_->tick(nowMs);
 }
+// The page's time of the next thing due (a timer tick, a held key's repeat), or -1 for none:
+// the page sleeps until then, as the window does, instead of ticking every frame.
+EMSCRIPTEN_KEEPALIVE double phone_next_due() {
+  if (!phone_) return -1;
+  const auto due = session().nextDue();
+  return due ? double(*due) : -1;
+}
 EMSCRIPTEN_KEEPALIVE const uint8_t* phone_frame(int cursorShown) {
   return phone_ ? phone_->frame(cursorShown) : nullptr;
 }

@@ -30,8 +30,10 @@ export function listenToKeyboard(keys, { editor, screen, phone }) {
   });
 }
 
-// phone: { keyDown(code), keyUp(code) }.
+// phone: { keyDown(code), keyUp(code) }. A finger works as the mouse: a key held down repeats
+// as the keyboard's does (the phone repeats it), and a long press opens no menu.
 export function buildKeypad(container, keys, { editor, phone }) {
+  container.addEventListener('contextmenu', (event) => event.preventDefault());
   for (const word of KEYPAD) {
     const button = document.createElement(word ? 'button' : 'span');
     container.append(button);

@@ -4,12 +4,15 @@ const W = 176, H = 220, BLINK_MS = 500;
 
 export class Screen {
   backlight;  // as at the last paint
-  #M; #canvas; #ctx; #frameCtx; #label; #ratio;
+  #M; #canvas; #ctx; #frameCtx;
   #zoom;
   #blinkStart = 0;
 
-  // label shows the zoom; zoom: as asked for, or 0 for what fits the window.
-  constructor(M, canvas, label, zoom) {
+  // The zoom is the one the page's first layout took (index.html: ?zoom or what fits; the header
+  // shows it from there); when the viewport's width changes (a phone turned, a window resized)
+  // it is what fits again (the height alone changes as a phone's toolbar or keyboard comes and
+  // goes).
+  constructor(M, canvas) {
     this.#M = M;
     this.#canvas = canvas;
     this.#ctx = canvas.getContext('2d');
@@ -17,29 +20,41 @@ export class Screen {
     frame.width = W;
     frame.height = H;
     this.#frameCtx = frame.getContext('2d');
-    this.#label = label;
-    this.#ratio = window.devicePixelRatio || 1;
-    this.#zoom = zoom ||
-      Math.max(1, Math.min(Math.floor((innerHeight - 200) * this.#ratio / H), Math.round(3 * this.#ratio)));
+    this.setZoom(Number(getComputedStyle(document.documentElement).getPropertyValue('--zoom')));
+    // The layout's width: a pinch zoom changes only what is shown of it.
+    const layoutWidth = () => document.documentElement.clientWidth;
+    let width = layoutWidth();
+    addEventListener('resize', () => {
+      if (layoutWidth() === width) return;
+      width = layoutWidth();
+      this.setZoom(globalThis.fitZoom());
+    });
   }
 
   get zoom() {
     return this.#zoom;
   }
 
+  // The zoom in device pixels (1 to 16); the canvas's box follows from it in CSS (index.html).
   setZoom(z) {
     const zoom = (this.#zoom = Math.min(16, Math.max(1, z)));
+    const root = document.documentElement.style;
+    root.setProperty('--zoom', zoom);
+    root.setProperty('--ratio', window.devicePixelRatio || 1);
     this.#canvas.width = W * zoom;
     this.#canvas.height = H * zoom;
-    this.#canvas.style.width = `${(W * zoom) / this.#ratio}px`;
-    this.#canvas.style.height = `${(H * zoom) / this.#ratio}px`;
-    this.#label.textContent = `×${zoom}`;
     this.paint();
   }
 
   // The editor's cursor shows from now on, then blinks.
   restartBlink() {
     this.#blinkStart = performance.now();
+  }
+
+  // When the cursor blinks next (page time, ms).
+  nextBlink() {
+    const shown = performance.now() - this.#blinkStart;
+    return this.#blinkStart + (Math.floor(shown / BLINK_MS) + 1) * BLINK_MS;
   }
 
   paint() {

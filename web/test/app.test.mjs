@@ -17,15 +17,7 @@ const web = servedSite();
 const PEMBLO = '?app=pemblo&time=virtual';
 const DEFAULT_LIST = '+80501234567 info';
 
-// Runs body(context) in a browser of its own.
-async function inBrowser(body) {
-  const context = await web.launch();
-  try {
-    return await body(context);
-  } finally {
-    await context.close();
-  }
-}
+const { inBrowser } = web;
 
 // The bytes "Download BlackList.txt" saves, as a latin1 string.
 async function downloaded(page) {

@@ -19,8 +19,9 @@ export const site = join(build, 'site');
 export const shots = join(build, 'screenshots');
 mkdirSync(shots, { recursive: true });
 
+export const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 // As the machine's notes give them: without the network flags chromium keeps calling out.
-const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+export const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 // The server and a folder for the profiles, for the tests of one file: `web.base` is the site's
@@ -37,11 +38,21 @@ export function servedSite() {
     web.server?.close();
     if (profiles) rmSync(profiles, { recursive: true, force: true });
   });
-  // A browser with a fresh profile: its storage starts empty.
-  web.launch = () => chromium.launchPersistentContext(mkdtempSync(join(profiles, 'p-')), {
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args: FLAGS,
-    viewport: { width: 1100, height: 960 },
-  });
+  // A browser with a fresh profile: its storage starts empty. `device`: playwright's viewport,
+  // deviceScaleFactor, isMobile, hasTouch (a desktop's window without).
+  web.launch = (device = { viewport: { width: 1100, height: 960 } }) =>
+    chromium.launchPersistentContext(mkdtempSync(join(profiles, 'p-')), {
+      executablePath: chromiumPath, headless: true, args: FLAGS, ...device,
+    });
+  // Runs body(context) in a browser of its own (`device` as for launch), closed after.
+  web.inBrowser = async (body, device) => {
+    const context = await web.launch(device);
+    try {
+      return await body(context);
+    } finally {
+      await context.close();
+    }
+  };
   return web;
 }
 
@@ -73,6 +84,11 @@ export async function canvasPicture(page) {
   });
   return { width, height, rgb: Uint8Array.from(data) };
 }
+
+// The calculator's key presses so far (a held key's repeats included): its debug line of each,
+// in the page's log.
+export const keyPresses = (page) =>
+  page.evaluate(() => window.phonePage.log.filter((line) => /KeyPress = 0x/.test(line)).length);
 
 // Script words to the keys a person presses in the page.
 const DOM_KEY = { UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight',

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { build, canvasPicture, expectGolden, openPage, press, servedSite, shots } from './browser.mjs';
+import { build, canvasPicture, expectGolden, keyPresses, openPage, press, servedSite, shots } from './browser.mjs';
 import { difference } from './png.mjs';
 
 const web = servedSite();
@@ -55,15 +55,13 @@ test('the on-screen keypad presses the same keys as the keyboard', () =>
 
 test('a held key repeats as the phone\'s does, and stops when let go', () =>
   inBrowser('?time=virtual', async ({ page }) => {
-    // The calculator's debug line of each key press, in the page's log.
-    const presses = () => page.evaluate(() => window.phonePage.log.filter((line) => /KeyPress = 0x/.test(line)).length);
     await page.keyboard.down('ArrowDown');
     await page.waitForTimeout(1300);  // the press, then repeats after 500 ms and every 150 ms
     await page.keyboard.up('ArrowDown');
-    const held = await presses();
+    const held = await keyPresses(page);
     assert.ok(held >= 4 && held <= 8, `${held} presses while held for 1.3 s`);
     await page.waitForTimeout(500);
-    assert.equal(await presses(), held, 'no repeat after the key went up');
+    assert.equal(await keyPresses(page), held, 'no repeat after the key went up');
   }));
 
 test('a record typed in Cyrillic is saved in the browser and still there after a reload', () =>
