@@ -51,7 +51,8 @@ install(DIRECTORY platform/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/phon
         COMPONENT dev)
 install(DIRECTORY ui DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/phone-kit COMPONENT dev
         FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ui text DESTINATION ${kit_dir}/src COMPONENT dev FILES_MATCHING PATTERN "*.cpp")
+install(DIRECTORY ui text DESTINATION ${kit_dir}/src COMPONENT dev FILES_MATCHING PATTERN "*.cpp"
+        PATTERN "pemblo/layer.cpp" EXCLUDE)
 install(DIRECTORY kit/runtime DESTINATION ${kit_dir}/src/kit COMPONENT dev)
 install(FILES cmake/phone-image.ld cmake/arm-none-eabi-be.cmake DESTINATION ${kit_dir}
         COMPONENT dev)
@@ -92,10 +93,11 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME phone-sim)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-    "Phone simulator with a resistor calculator and a list editor for a 176 x 220 phone
-The phone command runs two programs of a feature phone (kav, the resistor colour-code
-calculator, and pemblo, the editor of BlackList.txt) in a window or headless from a script,
-as host images or as the phone's own ARM images on an emulated CPU.")
+    "Simulator of a 176 x 220 feature phone, with a calculator and a list editor
+The phone command runs programs of a feature phone in a window or headless
+from a script, as host images or as the phone's own ARM images on an
+emulated CPU: kav, the resistor colour-code calculator, and pemblo, the
+editor of BlackList.txt, or a program of your own (phone-sim-dev).")
 set(runtime_depends unifont)
 if(PHONE_HAVE_EMULATOR)
   # libunicorn.so.2 comes in Debian's libunicorn2.
@@ -107,16 +109,18 @@ endif()
 list(JOIN runtime_depends ", " CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS bash-completion)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+# CPack calls ldconfig for any library under /usr/lib/*/: not for these (kit/debian/no-ldconfig.cmake).
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/kit/debian/no-ldconfig.cmake)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME phone-sim-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_DEV_PACKAGE_ARCHITECTURE all)
 set(CPACK_COMPONENT_DEV_DESCRIPTION
     "Kit for writing programs for the phone simulator
-The headers of the phone's platform, the toolkit and both fonts, the helper routines the
-ARM cross compiler calls, the link script, the image check, a CMake package whose function
-phone_add_program makes a program's host image (.so) and phone image (.elf), and the template
-of `phone new`.")
+The headers of the phone's platform, the toolkit and both fonts, the helper
+routines the ARM cross compiler calls, the link script, the image check, a
+CMake package whose function phone_add_program makes a program's host image
+(.so) and phone image (.elf), and the template of `phone new`.")
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "phone-sim (= ${PROJECT_VERSION}), cmake, g++")
 set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "gcc-arm-none-eabi")
 include(CPack)

@@ -10,8 +10,9 @@ set(PHONE_KIT_FILES ${_phone_prefix}/share/phone/kit)
 set(PHONE_KIT_CHECK_IMAGE ${_phone_prefix}/share/phone/kit/check-image)
 set(PHONE_KIT_HEADERS ${_phone_prefix}/include/phone-kit/phone)
 set(PHONE_COMMAND ${_phone_prefix}/bin/phone)
-if(NOT TARGET Phone::platform)
-  # The firmware library that the `phone` command runs host images with: they link it.
+if(NOT PHONE_IMAGES_ONLY AND NOT TARGET Phone::platform)
+  # The firmware library that the `phone` command runs host images with: host images link it
+  # (the phone build, in the kit's cross toolchain, links none).
   add_library(Phone::platform SHARED IMPORTED)
   set_target_properties(Phone::platform PROPERTIES
     IMPORTED_LOCATION ${_phone_prefix}/lib/phone/libphone_platform.so

@@ -85,17 +85,24 @@ fs::path programImage(std::string_view program) {
 
 std::vector<std::string> programNames() {
   std::vector<std::string> names = ownPrograms();
-  for (const fs::path& folder : searchPath()) {
+  // Each folder's entries, up to a bound: a folder of thousands of files is not read to its end.
+  const auto eachEntry = [](const fs::path& folder, const auto& visit) {
     std::error_code error;
-    // A folder of thousands of files is not read to its end.
     int left = 4096;
     for (fs::directory_iterator it(folder, error), end; !error && it != end && left-- > 0;
-         it.increment(error)) {
-      const fs::path& file = it->path();
-      if (file.extension() == ".so" && isProgramName(file.stem().string()) && isImage(file))
-        names.push_back(file.stem().string());
-    }
-  }
+         it.increment(error))
+      visit(it->path());
+  };
+  const auto addImage = [&](const fs::path& file) {
+    if (file.extension() == ".so" && isProgramName(file.stem().string()) && isImage(file))
+      names.push_back(file.stem().string());
+  };
+  for (const fs::path& folder : searchPath()) eachEntry(folder, addImage);
+  eachEntry("build", addImage);
+  eachEntry(".", [&](const fs::path& folder) {
+    const std::string name = folder.filename().string();
+    if (isProgramName(name)) addImage(folder / "build" / (name + ".so"));
+  });
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;

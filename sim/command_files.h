@@ -31,7 +31,8 @@ bool knownProgram(std::string_view app);
 // The image of a program the command runs by name (its host image).
 std::filesystem::path programImage(std::string_view program);
 
-// The programs the command can name: its own, and those in the folders of PHONE_PATH, sorted.
+// The programs the command can name, sorted: its own, those in the folders of PHONE_PATH and
+// those findProgram finds from the current folder.
 std::vector<std::string> programNames();
 
 }  // namespace phone::sim

@@ -131,7 +131,7 @@ int newProgram(int argc, char** argv) {
   const std::string name = argv[1];
   Made made;
   try {
-    made = makeProgram(name, ".", templateFolder());
+    made = makeProgram(name, fs::path(), templateFolder());
   } catch (const std::exception& e) {
     std::cerr << "phone new: " << e.what() << "\n";
     return isProgramName(name) ? kExitFailure : kExitUsage;

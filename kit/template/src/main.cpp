@@ -162,7 +162,7 @@ UINT32 Timer(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
 
 UINT32 HandleKeypress(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
   const UINT8 key = AFW_GetEv(ev_st)->key;
-  PFprintf("%s: key 0x%x\n", kName, key);  // a debug line on the simulator's standard error
+  PFprintf("key 0x%x\n", key);  // a debug line: on the simulator's standard error, after the name
   const UINT16 lastItem = charCol(kMenu, MENU_SEPARATOR);
   switch (key) {
     case KEY_UP:
