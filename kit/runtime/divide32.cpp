@@ -6,28 +6,6 @@
 
 namespace {
 
-// Shift and subtract, one quotient bit a step, from the divisor's top bit aligned with the
-// dividend's: at most 32 steps.
-kit_u32 divide(kit_u32 n, kit_u32 d, kit_u32* remainder) {
-  if (n < d) {
-    *remainder = n;
-    return 0;
-  }
-  const int shift = __builtin_clz(d) - __builtin_clz(n);
-  d <<= shift;
-  kit_u32 q = 0;
-  for (int i = 0; i <= shift; ++i) {
-    q <<= 1;
-    if (n >= d) {
-      n -= d;
-      q |= 1;
-    }
-    d >>= 1;
-  }
-  *remainder = n;
-  return q;
-}
-
 // Two words returned in r0 and r1: a 64-bit value is returned as if loaded from memory with
 // one LDM, so on a big-endian phone r0 holds its high word.
 kit_u64 inRegisters(kit_u32 r0, kit_u32 r1) {
@@ -38,7 +16,7 @@ kit_u64 inRegisters(kit_u32 r0, kit_u32 r1) {
 #endif
 }
 
-kit_u32 magnitude(kit_i32 v) { return v < 0 ? 0u - (kit_u32)v : (kit_u32)v; }
+kit_u32 magnitude(kit_i32 v) { return kit_magnitude<kit_u32>(v); }
 
 }  // namespace
 
@@ -49,14 +27,14 @@ extern "C" {
 kit_u32 __aeabi_uidiv(kit_u32 n, kit_u32 d) {
   if (d == 0) __aeabi_idiv0();
   kit_u32 r;
-  return divide(n, d, &r);
+  return kit_divide(n, d, &r);
 }
 
 // Quotient in r0, remainder in r1.
 kit_u64 __aeabi_uidivmod(kit_u32 n, kit_u32 d) {
   if (d == 0) __aeabi_idiv0();
   kit_u32 r;
-  const kit_u32 q = divide(n, d, &r);
+  const kit_u32 q = kit_divide(n, d, &r);
   return inRegisters(q, r);
 }
 
@@ -64,14 +42,14 @@ kit_u64 __aeabi_uidivmod(kit_u32 n, kit_u32 d) {
 kit_i32 __aeabi_idiv(kit_i32 n, kit_i32 d) {
   if (d == 0) __aeabi_idiv0();
   kit_u32 r;
-  const kit_u32 q = divide(magnitude(n), magnitude(d), &r);
+  const kit_u32 q = kit_divide(magnitude(n), magnitude(d), &r);
   return (kit_i32)((n < 0) != (d < 0) ? 0u - q : q);
 }
 
 kit_u64 __aeabi_idivmod(kit_i32 n, kit_i32 d) {
   if (d == 0) __aeabi_idiv0();
   kit_u32 r;
-  kit_u32 q = divide(magnitude(n), magnitude(d), &r);
+  kit_u32 q = kit_divide(magnitude(n), magnitude(d), &r);
   if ((n < 0) != (d < 0)) q = 0u - q;
   if (n < 0) r = 0u - r;
   return inRegisters(q, r);

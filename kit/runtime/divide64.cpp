@@ -6,27 +6,7 @@
 
 namespace {
 
-kit_u64 divide(kit_u64 n, kit_u64 d, kit_u64* remainder) {
-  if (n < d) {
-    *remainder = n;
-    return 0;
-  }
-  const int shift = __builtin_clzll(d) - __builtin_clzll(n);
-  d <<= shift;
-  kit_u64 q = 0;
-  for (int i = 0; i <= shift; ++i) {
-    q <<= 1;
-    if (n >= d) {
-      n -= d;
-      q |= 1;
-    }
-    d >>= 1;
-  }
-  *remainder = n;
-  return q;
-}
-
-kit_u64 magnitude(kit_i64 v) { return v < 0 ? 0ull - (kit_u64)v : (kit_u64)v; }
+kit_u64 magnitude(kit_i64 v) { return kit_magnitude<kit_u64>(v); }
 
 }  // namespace
 
@@ -37,13 +17,13 @@ extern "C" {
 // The C halves: the quotient returned, the remainder stored.
 kit_u64 phone_kit_uldivmod(kit_u64 n, kit_u64 d, kit_u64* remainder) {
   if (d == 0) __aeabi_ldiv0();
-  return divide(n, d, remainder);
+  return kit_divide(n, d, remainder);
 }
 
 kit_i64 phone_kit_ldivmod(kit_i64 n, kit_i64 d, kit_i64* remainder) {
   if (d == 0) __aeabi_ldiv0();
   kit_u64 r;
-  kit_u64 q = divide(magnitude(n), magnitude(d), &r);
+  kit_u64 q = kit_divide(magnitude(n), magnitude(d), &r);
   if ((n < 0) != (d < 0)) q = 0ull - q;
   *remainder = (kit_i64)(n < 0 ? 0ull - r : r);
   return (kit_i64)q;

@@ -5,7 +5,8 @@
 # kinds of image and run. package: the Debian packages (CPack: phone-sim and phone-sim-dev) with
 # the dependencies they declare, checked by lintian, unpacked into a scratch root (dpkg-deb -x),
 # never installed into the system. Environment: CMAKE, CPACK (the tools), PHONE_DEPENDS (the
-# packages the binaries need), PHONE_WINDOW (1: the build has the window).
+# packages the binaries need), PHONE_WINDOW (1: the build has the window), LINTIAN and MANDOC
+# (the checkers, or empty: not checked).
 set -euo pipefail
 mode=$1 build=$2 work=$3
 fail() { echo "install_test ($mode): $*" >&2; exit 1; }
@@ -30,8 +31,8 @@ case $mode in
     [[ $(dpkg-deb -f "${dev[0]}" Depends) == *"phone-sim (= $version)"* ]] ||
       fail "phone-sim-dev does not depend on phone-sim $version"
     # Debian's checker: nothing to say (what is by design is overridden with its reason).
-    if command -v lintian >/dev/null; then
-      report=$(lintian --no-cfg --fail-on error,warning "${runtime[0]}" "${dev[0]}" 2>&1 |
+    if [ -n "${LINTIAN:-}" ]; then
+      report=$("$LINTIAN" --no-cfg --fail-on error,warning "${runtime[0]}" "${dev[0]}" 2>&1 |
                grep -v 'running with root privileges' || true)
       [ -z "$report" ] || fail "lintian: $report"
     fi
@@ -83,8 +84,8 @@ if [ "${PHONE_WINDOW:-0}" = 1 ]; then
 fi
 # The manual page and the completion are the command's own; mandoc finds nothing to say.
 "$phone" --man | cmp -s - <(gzip -dc "$prefix/share/man/man1/phone.1.gz") || fail "the manual page is stale"
-if command -v mandoc >/dev/null; then
-  lint=$(mandoc -Tlint "$prefix/share/man/man1/phone.1.gz" 2>&1) || fail "mandoc: $lint"
+if [ -n "${MANDOC:-}" ]; then
+  lint=$("$MANDOC" -Tlint "$prefix/share/man/man1/phone.1.gz" 2>&1) && [ -z "$lint" ] || fail "mandoc: $lint"
 fi
 bash -c "source '$prefix/share/bash-completion/completions/phone' && complete -p phone" \
   >/dev/null || fail "the bash completion does not load"
