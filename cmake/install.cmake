@@ -24,16 +24,20 @@ if(PHONE_IMAGE_TARGETS)
   install(FILES ${PROJECT_BINARY_DIR}/images/kav.elf ${PROJECT_BINARY_DIR}/images/pemblo.elf
           DESTINATION ${PHONE_FILES_DIR}/images COMPONENT runtime)
 endif()
-# gzip -n: the same bytes at every build (no name, no time inside).
+# The manual page and the changelog compressed as Debian has them, when either component is
+# installed; gzip -n: the same bytes at every build (no name, no time inside).
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/phone-sim)
-install(CODE "
-  execute_process(COMMAND gzip -9 -n -c \"${PROJECT_BINARY_DIR}/phone.1\"
-                  OUTPUT_FILE \"${PROJECT_BINARY_DIR}/phone.1.gz\" RESULT_VARIABLE failed)
-  execute_process(COMMAND gzip -9 -n -c \"${PROJECT_SOURCE_DIR}/kit/debian/changelog\"
-                  OUTPUT_FILE \"${PROJECT_BINARY_DIR}/changelog.gz\")
-  if(failed)
-    message(FATAL_ERROR \"gzip failed\")
-  endif()" COMPONENT runtime)
+foreach(component runtime dev)
+  install(CODE "
+    foreach(file \"${PROJECT_BINARY_DIR}/phone.1\" \"${PROJECT_SOURCE_DIR}/kit/debian/changelog\")
+      get_filename_component(name \"\${file}\" NAME)
+      execute_process(COMMAND gzip -9 -n -c \"\${file}\" OUTPUT_FILE \"${PROJECT_BINARY_DIR}/\${name}.gz\"
+                      RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"gzip \${file} failed\")
+      endif()
+    endforeach()" COMPONENT ${component})
+endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/phone.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT runtime)
 install(FILES ${PROJECT_BINARY_DIR}/phone.bash-completion
