@@ -71,6 +71,32 @@ install(FILES kit/PhoneConfig.cmake cmake/phone-kit.cmake
 install(FILES kit/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/phone-sim-dev COMPONENT dev)
 
+# Manual pages compressed as Debian keeps them (what dh_compress does): each page a component
+# installs uncompressed (the kit's reference pages, say) is gzipped in place after the last
+# install rule, and the install manifest names the compressed file.
+function(_phone_compress_manual_pages)
+  foreach(component runtime dev)
+    install(CODE [[
+      set(compressed "")
+      foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+        # The manifest names files without DESTDIR (which CPack sets).
+        if(file MATCHES "/share/man/man[0-9]/[^/]+[.][0-9][a-z]*$" AND EXISTS "$ENV{DESTDIR}${file}")
+          execute_process(COMMAND gzip -9 -n -f "$ENV{DESTDIR}${file}" RESULT_VARIABLE failed)
+          if(failed)
+            message(FATAL_ERROR "gzip ${file} failed")
+          endif()
+          list(APPEND compressed "${file}")
+        endif()
+      endforeach()
+      if(compressed)
+        list(REMOVE_ITEM CMAKE_INSTALL_MANIFEST_FILES ${compressed})
+        list(TRANSFORM compressed APPEND .gz)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES ${compressed})
+      endif()]] COMPONENT ${component})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _phone_compress_manual_pages)
+
 # The packages install what this build made: `scripts/package` builds it first. (Without this,
 # packaging would build every target, the tests included.)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
