@@ -276,6 +276,8 @@ check; its headers are in
 its CMake package (find_package(Phone), phone_add_program) in
 .IR lib/cmake/Phone/ .
 .SH "SEE ALSO"
+.BR phone\-kit (7)
+(the kit's guide, with a page per platform call),
 .BR cmake (1),
 .BR ctest (1),
 .BR gdb (1),
