@@ -139,6 +139,11 @@ phone hello --headless --keys "UP UP" --screenshot by-name.png 2>/dev/null &&
   cmp -s so.png by-name.png || fail "phone hello does not find hello/build/hello.so"
 (cd hello && phone hello --headless --keys "UP UP" --screenshot ../inside.png 2>/dev/null) &&
   cmp -s so.png inside.png || fail "phone hello does not find build/hello.so"
+# PHONE_PATH comes first: a program of that name there is the one run.
+mkdir "$work/path-first"
+cp "$files/images/kav.so" "$work/path-first/hello.so"
+PHONE_PATH=$work/path-first phone hello --headless --keys RIGHT --screenshot path.png 2>/dev/null &&
+  cmp -s path.png "$work/reference.png" || fail "phone hello does not take PHONE_PATH's first"
 # The template's tests can fail: a script that expects another count.
 sed -i 's/^UP UP UP DOWN$/UP UP DOWN/' hello/tests/count.txt
 if ctest --test-dir hello/build -R count >/dev/null 2>&1; then fail "a wrong count passed"; fi
