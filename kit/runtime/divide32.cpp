@@ -22,7 +22,8 @@ kit_u32 magnitude(kit_i32 v) { return kit_magnitude<kit_u32>(v); }
 
 extern "C" {
 
-[[noreturn]] void __aeabi_idiv0() { __builtin_trap(); }
+// Not inlined: the fault names it, which says what happened.
+[[noreturn]] __attribute__((noinline)) void __aeabi_idiv0() { __builtin_trap(); }
 
 kit_u32 __aeabi_uidiv(kit_u32 n, kit_u32 d) {
   if (d == 0) __aeabi_idiv0();

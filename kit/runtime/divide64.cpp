@@ -12,7 +12,8 @@ kit_u64 magnitude(kit_i64 v) { return kit_magnitude<kit_u64>(v); }
 
 extern "C" {
 
-[[noreturn]] void __aeabi_ldiv0() { __builtin_trap(); }
+// Not inlined: the fault names it, which says what happened.
+[[noreturn]] __attribute__((noinline)) void __aeabi_ldiv0() { __builtin_trap(); }
 
 // The C halves: the quotient returned, the remainder stored.
 kit_u64 phone_kit_uldivmod(kit_u64 n, kit_u64 d, kit_u64* remainder) {

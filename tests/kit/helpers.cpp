@@ -1,8 +1,9 @@
 // The helper routines at work: a program whose code makes the compiler call them (division,
 // 64-bit arithmetic, structure copies and clears, new and delete with a virtual call), and on
 // the phone calls the ABI's routines by name too. It checks each result against the value
-// worked out by hand, prints one debug line per wrong result and a summary, and exits. Built
-// as both kinds of image; tests/kit runs both and reads the summary.
+// worked out by hand and prints one debug line per wrong result and a summary; then any key
+// divides by zero. Built as both kinds of image; tests/kit runs both and reads the summary, and
+// sees the phone image's division by zero stop in __aeabi_idiv0.
 #include <phone.h>
 
 extern "C" {
@@ -10,6 +11,7 @@ UINT32 Lib(const char* path, UINT32 second, UINT32 ev_code);
 UINT32 startApp(EVENT_STACK_T* ev_st, REG_ID_T reg_id);
 UINT32 destroyApp(EVENT_STACK_T* ev_st, APPLICATION_T* app);
 UINT32 Granted(EVENT_STACK_T* ev_st, APPLICATION_T* app);
+UINT32 Divide(EVENT_STACK_T* ev_st, APPLICATION_T* app);
 void* memmove(void* to, const void* from, __SIZE_TYPE__ n);
 #ifdef __arm__
 unsigned long long __aeabi_llsl(unsigned long long v, int n);
@@ -165,9 +167,11 @@ void run() {
 
 EVENT_HANDLER_ENTRY_T any_state_handlers[] = {{EV_CODE_END, 0}};
 EVENT_HANDLER_ENTRY_T init_state_handlers[] = {{EV_GRANT_TOKEN, Granted}, {EV_CODE_END, 0}};
+EVENT_HANDLER_ENTRY_T main_state_handlers[] = {{EV_KEY_PRESS, Divide}, {EV_CODE_END, 0}};
 STATE_HANDLERS_ENTRY_T states[] = {
     {STATE_ANY, {0, 0, 0}, 0, 0, any_state_handlers},
     {1, {0, 0, 0}, 0, 0, init_state_handlers},
+    {2, {0, 0, 0}, 0, 0, main_state_handlers},
 };
 
 }  // namespace
@@ -176,7 +180,7 @@ extern "C" {
 
 UINT32 Lib(const char* path, UINT32 second, UINT32 ev_code) {
   evcode_base = ev_code;
-  APP_Register(&evcode_base, 1, states, 2, startApp);
+  APP_Register(&evcode_base, 1, states, 3, startApp);
   LdrStartApp(evcode_base);
   return 1;
 }
@@ -189,12 +193,19 @@ UINT32 startApp(EVENT_STACK_T* ev_st, REG_ID_T reg_id) {
   return 0;
 }
 
-// Given the screen, the program runs its checks and exits.
+// Given the screen, the program runs its checks and waits for a key.
 UINT32 Granted(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
-  APP_HandleUITokenGranted(ev_st, app);
+  UINT32 r = APP_HandleUITokenGranted(ev_st, app);
   run();
   PFprintf("%u checks, %u failed\n", checked, failed);
-  return destroyApp(ev_st, app);
+  return r == 0 ? APP_UtilChangeState(2, ev_st, app) : r;
+}
+
+// A division by zero: on the phone the helper routine stops the program.
+UINT32 Divide(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
+  checked = checked / opaque(0u);
+  APP_ConsumeEv(ev_st, app);
+  return 0;
 }
 
 UINT32 destroyApp(EVENT_STACK_T* ev_st, APPLICATION_T* app) {
