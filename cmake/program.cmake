@@ -1,79 +1,46 @@
-# Program code (kav, pemblo, ui, text) is phone code: freestanding C++ that sees only
-# platform/include and its own folders. `program_code` carries those rules; `phone_image` links
-# an image. Project headers are included from the project root (<ui/...>, <kav/src/kav/...>)
-# and the platform's as <phone/...>.
+# Program code (kav, pemblo, ui, text) is phone code, built with the kit of cmake/phone-kit.cmake
+# as any new program is: Phone::program carries its rules (`program_code` here), and
+# phone_add_program() makes a program's images. Project headers are included from the project
+# root (<ui/...>, <kav/src/kav/...>) and the platform's as <phone/...>.
 
-add_library(program_code INTERFACE)
-target_include_directories(program_code INTERFACE
-  ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
-target_compile_options(program_code INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit>
-  -ffreestanding -fno-builtin -fno-stack-protector -fno-common
-  -Wall -Wextra -Wno-unused-parameter)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # dlclose must really unload an image, so that every load starts from fresh state.
-  target_compile_options(program_code INTERFACE -fno-gnu-unique)
-endif()
-# Nothing takes the place of a routine of the program (host images link with -Bsymbolic), so the
-# compiler may inline one into another as it does on the phone.
-target_compile_options(program_code INTERFACE -fno-semantic-interposition)
-if(NOT PHONE_IMAGES_ONLY)
-  # On the host, program code is optimized as the platform is: a key runs through both.
-  target_compile_options(program_code INTERFACE $<$<NOT:$<CONFIG:Debug>>:-O3>)
-endif()
-if(NOT PHONE_IMAGES_ONLY AND NOT PHONE_WEB)
-  # A host image calls the platform through its global offset table, with no stub between.
-  target_compile_options(program_code INTERFACE -fno-plt)
-endif()
-if(NOT PHONE_IMAGES_ONLY AND NOT PHONE_WEB AND NOT PHONE_SANITIZE AND NOT PHONE_FUZZ
-   AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # A host image is optimized whole at its link (a routine of one file inlined into another's,
-  # as the list editor draws a character); the objects keep their plain code for the tests
-  # that link them directly.
-  set(PHONE_IMAGE_LTO ON)
-  target_compile_options(program_code INTERFACE
-    $<$<NOT:$<CONFIG:Debug>>:-flto=auto -ffat-lto-objects>)
-endif()
-if(PHONE_IMAGES_ONLY)
-  # One section per routine: the phone image's link script puts .text.Lib first (why: there).
-  # Debug information (which changes no code) lets a debugger attached to the simulator's
-  # emulated CPU show the program's routines, variables, lines and frames; the phone's loader
-  # loads no section of it.
-  target_compile_options(program_code INTERFACE -ffunction-sections -g)
-endif()
+set(PHONE_KIT_INSTALLED OFF)
+set(PHONE_KIT_INCLUDE_DIRS ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
+set(PHONE_KIT_SOURCES ${PROJECT_SOURCE_DIR})
+set(PHONE_KIT_FILES ${PROJECT_SOURCE_DIR}/cmake)
+set(PHONE_KIT_CHECK_IMAGE ${PROJECT_SOURCE_DIR}/scripts/check-image)
+set(PHONE_KIT_HEADERS ${PROJECT_SOURCE_DIR}/platform/include/phone)
+set(PHONE_KIT_PLATFORM phone_platform)
+# The programs' images go where the `phone` command of this build finds them.
+set(PHONE_IMAGES_DIR ${PROJECT_BINARY_DIR}/images)
+# This tree's phone images are its small ones in every build (the sanitizer build is Debug).
+set(PHONE_CROSS_BUILD_TYPE MinSizeRel)
+include(${CMAKE_CURRENT_LIST_DIR}/phone-kit.cmake)
+add_library(program_code ALIAS phone_program)
 
-# phone_image(NAME OBJECT_LIBRARY): the application image NAME.so on the host, NAME.elf on the
-# phone. On the host its only undefined symbols are platform calls.
+# phone_image(NAME OBJECT_LIBRARY): the tests' small images, NAME.so on the host (target
+# NAME_image, in images/), NAME.elf in the cross build, made as programs' images are.
 function(phone_image name objects)
-  # The web build links the program's objects into its modules itself (web/CMakeLists.txt).
   if(PHONE_WEB)
     return()
   endif()
-  # The host image is a shared object; the phone image is relocated by the phone's loader and
-  # must not ask for a global offset table.
-  if(NOT PHONE_IMAGES_ONLY)
-    set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  endif()
   if(PHONE_IMAGES_ONLY)
-    add_executable(${name}_image $<TARGET_OBJECTS:${objects}>)
-    set_target_properties(${name}_image PROPERTIES OUTPUT_NAME ${name} SUFFIX ".elf")
-    target_link_options(${name}_image PRIVATE
-      -nostdlib -nostartfiles -Wl,-r -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/phone-image.ld)
-    add_custom_command(TARGET ${name}_image POST_BUILD
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-image $<TARGET_FILE:${name}_image>
-              ${PROJECT_SOURCE_DIR}/platform/include/phone ${CMAKE_NM}
-      VERBATIM)
+    _phone_elf_image(${name}_image ${objects})
   else()
-    add_library(${name}_image MODULE $<TARGET_OBJECTS:${objects}>)
-    set_target_properties(${name}_image PROPERTIES OUTPUT_NAME ${name} PREFIX "" SUFFIX ".so"
-      LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/images)
-    target_link_libraries(${name}_image PRIVATE phone_platform)
-    if(PHONE_IMAGE_LTO)
-      target_link_options(${name}_image PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto -O3>)
-    endif()
-    target_link_options(${name}_image PRIVATE -Wl,-Bsymbolic)
-    if(NOT PHONE_SANITIZE AND NOT PHONE_FUZZ)
-      target_link_options(${name}_image PRIVATE -nostdlib -Wl,--no-undefined)
-    endif()
+    _phone_host_image(${name}_image ${objects} ${PROJECT_BINARY_DIR}/images)
+  endif()
+  set_target_properties(${name}_image PROPERTIES OUTPUT_NAME ${name})
+endfunction()
+
+# phone_program(NAME ...): phone_add_program(NAME ...), and NAME_image, the name by which this
+# tree's tests know the image.
+function(phone_program name)
+  phone_add_program(${name} ${ARGN})
+  if(PHONE_IMAGES_ONLY)
+    add_executable(${name}_image ALIAS ${name})
+  elseif(NOT PHONE_WEB)
+    add_library(${name}_image ALIAS ${name})
   endif()
 endfunction()
+
+# The command that runs the programs' tests (phone_add_tests).
+set(PHONE_COMMAND $<TARGET_FILE:phone>)

@@ -1,25 +1,38 @@
-// Where the `phone` command finds its own files: the images of the programs it knows by name
-// and the window module. They sit beside the command in a build folder (images/,
-// phone_window.so) and in <prefix>/lib/phone once installed, found from the command's own
-// place so that an installed tree works from any folder and under any prefix.
+// Where the `phone` command finds its own files and the programs it runs by name. Its own
+// files (the images of its programs, the window module) sit beside the command in a build
+// folder (images/, phone_window.so) and in <prefix>/lib/phone once installed, found from the
+// command's own place so that an installed tree works from any folder and under any prefix.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace phone::sim {
-
-// The programs the command runs by name; any other APP is the path of an image.
-inline constexpr std::string_view kPrograms[] = {"kav", "pemblo"};
-
-// Whether the command runs `app` by name.
-bool knownProgram(std::string_view app);
 
 // The folder that holds images/ and phone_window.so.
 std::filesystem::path commandFiles();
 
-// The image of a program the command knows by name (`kav` is images/kav.so there).
+// Whether `name` can name a program: letters, digits, '_' and '-', a letter first, at most 12
+// characters (what the phone keeps of a program's name).
+bool isProgramName(std::string_view name);
+
+// The host image (NAME.so) of the program `name`, looked for in this order: each folder of
+// PHONE_PATH (folders separated by ':'), the current folder's build/ and NAME/build/ (where a
+// project made by `phone new` builds it), and the command's own programs. Nothing when `name`
+// is not a program's name or no folder has it.
+std::optional<std::filesystem::path> findProgram(std::string_view name);
+
+// Whether the command runs `app` by name.
+bool knownProgram(std::string_view app);
+
+// The image of a program the command runs by name (its host image).
 std::filesystem::path programImage(std::string_view program);
+
+// The programs the command can name, sorted: its own, those in the folders of PHONE_PATH and
+// those findProgram finds from the current folder.
+std::vector<std::string> programNames();
 
 }  // namespace phone::sim

@@ -22,6 +22,7 @@
 #include "script.h"
 #include "script_recorder.h"
 #include "session.h"
+#include "new_program.h"
 #include "test_runner.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,13 @@ Tests (phone test --help says more):
 runs each test script (APP and FILE at its top, then keys and checks) in a fresh folder on
 the kinds of image asked for (default host), N at once, and prints one line per script and
 kind and a summary; exit status 0 only when all passed.
+
+New programs:
+  phone new NAME
+makes the folder NAME with a program for the phone, built with the kit (CMakeLists.txt, the
+program, a README with the commands, test scripts that ctest runs on both kinds of image).
+A program's name (APP, or APP in a test script) is looked for in each folder of PHONE_PATH,
+then in build/ and NAME/build/ of the current folder, then among the command's own programs.
 
 Exit statuses:
   0  the run ended: the script finished, the program exited or the window was closed
@@ -212,8 +220,6 @@ class TraceFile {
   std::ofstream out_;
 };
 
-std::vector<std::string> programNames() { return {std::begin(kPrograms), std::end(kPrograms)}; }
-
 // The image APP names: a program the command knows is its image among the command's files; a
 // path is the file there ("x.so" is never a library of that name on the search path).
 fs::path imageOf(const std::string& app) {
@@ -229,11 +235,11 @@ std::string imageProblem(const std::string& app, const fs::path& image) {
   if (fs::exists(image, error)) return "cannot load " + image.string() + ": not a file";
   if (knownProgram(app) || app.find('/') != std::string::npos || fs::path(app).has_extension())
     return "cannot load " + image.string() + ": no such file";
+  const std::vector<std::string> programs = programNames();
   std::string known;
-  for (size_t i = 0; i < std::size(kPrograms); ++i)
-    known += std::string(i == 0 ? "" : i + 1 == std::size(kPrograms) ? " and " : ", ") +
-             std::string(kPrograms[i]);
-  const std::string nearest = nearestWord(app, programNames());
+  for (size_t i = 0; i < programs.size(); ++i)
+    known += std::string(i == 0 ? "" : i + 1 == programs.size() ? " and " : ", ") + programs[i];
+  const std::string nearest = nearestWord(app, programs);
   return "cannot load " + app + ": no such program or file (the programs are " + known +
          (nearest.empty() ? "" : "; did you mean " + nearest + "?") + ")";
 }
@@ -484,6 +490,7 @@ int main(int argc, char** argv) {
   try {
     // `phone test`: the test runner; any other first word is the program to run.
     if (argc >= 2 && std::string_view(argv[1]) == "test") return runTests(argc - 1, argv + 1);
+    if (argc >= 2 && std::string_view(argv[1]) == "new") return newProgram(argc - 1, argv + 1);
     return run(argc, argv);
   } catch (const std::exception& e) {
     return fail(e.what());

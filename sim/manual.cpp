@@ -115,26 +115,37 @@ std::string optionNames(const CLI::Option* option) {
 void writeSection(std::ostream& out, const Section& section, const char* level = "SH") {
   out << "." << level << " "
       << (section.heading.empty() ? "NOTES" : "\"" + upper(section.heading) + "\"") << "\n";
+  // A heading starts a paragraph itself: .PP only between paragraphs.
+  bool fresh = true;
+  const auto paragraph = [&] {
+    if (!fresh) out << ".PP\n";
+    fresh = false;
+  };
   if (!section.note.empty()) {
     std::string note = section.note;
     note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
-    out << ".PP\n" << roff(note) << ".\n";
+    paragraph();
+    out << roff(note) << ".\n";
   }
   bool example = false;  // within a block of lines shown as they are
   for (const Entry& entry : section.entries) {
     if (entry.what.empty()) {
-      if (!example) out << ".PP\n.RS 4\n.nf\n";
+      if (!example) {
+        paragraph();
+        out << ".RS 4\n.nf\n";
+      }
       example = true;
       out << roff(entry.name) << "\n";
       continue;
     }
     if (example) out << ".fi\n.RE\n";
     example = false;
+    fresh = false;
     out << ".TP\n\\fB" << roff(entry.name) << "\\fR\n" << roff(entry.what) << "\n";
   }
   if (example) out << ".fi\n.RE\n";
   if (!section.prose.empty()) {
-    out << ".PP\n";
+    paragraph();
     for (const std::string& line : section.prose) out << roff(line) << "\n";
   }
 }
@@ -173,6 +184,16 @@ std::string valueCompletion(const CLI::Option* option) {
   return "COMPREPLY=()";
 }
 
+// The value as the manual page shows it: CLI11's note of its type and range ("N:INT in
+// [1 - 64]") is for --help; the page says the range in words where it matters.
+std::string manValue(const CLI::Option* option) {
+  std::string value = valueText(option);
+  if (const size_t colon = value.find(':');
+      colon != std::string::npos && value.find('{', colon) == std::string::npos)
+    value.resize(colon);
+  return value;
+}
+
 // Each option of `app` as a tagged paragraph: the positional ones first.
 void writeOptions(std::ostream& out, const CLI::App& app) {
   std::vector<const CLI::Option*> options = app.get_options();
@@ -185,7 +206,7 @@ void writeOptions(std::ostream& out, const CLI::App& app) {
       out << "\\fI" << roff(option->get_name()) << "\\fR\n";
     } else {
       out << optionNames(option);
-      if (const std::string value = valueText(option); !value.empty())
+      if (const std::string value = manValue(option); !value.empty())
         out << " \\fI" << roff(value) << "\\fR";
       out << "\n";
     }
@@ -218,6 +239,74 @@ CompletedOptions completedOptions(const CLI::App& app) {
 
 }  // namespace
 
+// The page's last sections: where the command looks, what it reads, where to read on.
+constexpr std::string_view kClosingSections = R"(.SH ENVIRONMENT
+.TP
+.B PHONE_PATH
+Folders, separated by colons, where a program named by APP (or by APP in a test script) is
+looked for as NAME.so (NAME.elf for phone images) before build/ and NAME/build/ of the current
+folder and the command's own programs.
+.TP
+.B XDG_DATA_HOME
+The list file's folder when \-\-dir is not given is $XDG_DATA_HOME/phone\-sim
+(~/.local/share/phone\-sim without it).
+.TP
+.B XDG_CONFIG_HOME
+The window keeps its place, zoom and legend in $XDG_CONFIG_HOME/phone\-sim/window
+(~/.config/phone\-sim/window without it).
+.TP
+.BR DISPLAY ", " WAYLAND_DISPLAY ", " SDL_VIDEODRIVER
+The window opens only with a display, or with a hidden SDL driver named
+(SDL_VIDEODRIVER=offscreen).
+.SH FILES
+Under the prefix the command is installed in (/usr for the Debian packages):
+.TP
+.I lib/phone/images/
+The command's own programs: kav.so, pemblo.so and their phone images kav.elf, pemblo.elf.
+.TP
+.IR lib/phone/libphone_platform.so ", " lib/phone/phone_window.so
+The platform that programs run on, and the window.
+.TP
+.I share/phone/kit/
+The kit for new programs (package phone\-sim\-dev): the template of
+.BR "phone new" ,
+the sources of the toolkit, the fonts and the helper routines, the link script and the image
+check; its headers are in
+.IR include/phone\-kit/ ,
+its CMake package (find_package(Phone), phone_add_program) in
+.IR lib/cmake/Phone/ .
+.SH "SEE ALSO"
+.BR phone\-kit (7)
+(the kit's guide, with a page per platform call),
+.BR cmake (1),
+.BR ctest (1),
+.BR gdb (1),
+.BR callgrind_annotate (1)
+)";
+
+// The page with its text lines filled to at most 80 bytes (what mandoc's lint asks), broken at
+// spaces; lines shown as they are (.nf to .fi) and macro lines stay whole.
+std::string filled(const std::string& page) {
+  std::istringstream in(page);
+  std::string out;
+  bool asIs = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(".nf")) asIs = true;
+    if (line.starts_with(".fi")) asIs = false;
+    while (!asIs && line.size() > 80 && !line.starts_with(".")) {
+      size_t cut = line.rfind(' ', 80);
+      while (cut != std::string::npos && cut > 0 && line[cut - 1] == '\\') cut = line.rfind(' ', cut - 1);
+      if (cut == std::string::npos || cut == 0) break;
+      out += line.substr(0, cut) + "\n";
+      line.erase(0, cut + 1);
+      // A line that begins with a control character would be a request.
+      if (line.starts_with(".") || line.starts_with("'")) line.insert(0, "\\&");
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 std::string manPage(const CLI::App& app, std::string_view version, const CLI::App* tests) {
   std::ostringstream out;
   const std::string name = app.get_name();
@@ -227,23 +316,26 @@ std::string manPage(const CLI::App& app, std::string_view version, const CLI::Ap
     description = summary.substr(stop + 2);
     summary.resize(stop);
   }
-  out << ".TH " << upper(name) << " 1 \"\" \"" << roff(version) << "\" \"User Commands\"\n"
+  out << ".TH " << upper(name) << " 1 " << PHONE_DATE << " \"" << roff(version) << "\" \"User Commands\"\n"
       << ".SH NAME\n" << roff(name) << " \\- " << roff(summary) << "\n"
       << ".SH SYNOPSIS\n\\fB" << roff(name) << "\\fR [\\fIOPTIONS\\fR]";
   for (const CLI::Option* option : app.get_options())
     if (option->get_positional() && !hidden(option)) out << " \\fI" << roff(option->get_name()) << "\\fR";
   if (tests) out << "\n.br\n\\fB" << roff(tests->get_name()) << "\\fR [\\fIOPTIONS\\fR] \\fISCRIPT\\fR...";
+  out << "\n.br\n\\fB" << roff(name) << " new\\fR \\fINAME\\fR";
   out << "\n.SH DESCRIPTION\n" << roff(description) << "\n.SH OPTIONS\n";
   writeOptions(out, app);
   for (const Section& section : footerSections(app.get_footer())) writeSection(out, section);
-  if (!tests) return out.str();
-  // The subcommand's own part: what it does, its options and its notes.
-  std::string about = tests->get_description();
-  if (about.starts_with(tests->get_name() + ": ")) about.erase(0, tests->get_name().size() + 2);
-  out << ".SH \"" << upper(tests->get_name()) << "\"\n" << roff(about) << "\n.SS OPTIONS\n";
-  writeOptions(out, *tests);
-  for (const Section& section : footerSections(tests->get_footer())) writeSection(out, section, "SS");
-  return out.str();
+  if (tests) {
+    // The subcommand's own part: what it does, its options and its notes.
+    std::string about = tests->get_description();
+    if (about.starts_with(tests->get_name() + ": ")) about.erase(0, tests->get_name().size() + 2);
+    out << ".SH \"" << upper(tests->get_name()) << "\"\n" << roff(about) << "\n.SS OPTIONS\n";
+    writeOptions(out, *tests);
+    for (const Section& section : footerSections(tests->get_footer())) writeSection(out, section, "SS");
+  }
+  out << kClosingSections;
+  return filled(out.str());
 }
 
 std::string bashCompletion(const CLI::App& app, const std::vector<std::string>& programs,
@@ -257,6 +349,7 @@ std::string bashCompletion(const CLI::App& app, const std::vector<std::string>& 
     // `phone test`: its options, and scripts (*.txt) or folders of them.
     const CompletedOptions t = completedOptions(*tests);
     firstWords.push_back("test");
+    firstWords.push_back("new");
     testsCall = "  if [[ ${COMP_WORDS[1]} == test && $COMP_CWORD -gt 1 ]]; then _phone_test; return; fi\n";
     testsFunction = "\n_phone_test() {\n  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
                     "  case $prev in\n" + t.valueCases + "  esac\n"
@@ -278,6 +371,24 @@ _phone_files() {
   else
     COMPREPLY=($(compgen -f -- "$cur"))
   fi
+}
+
+# Programs by name beyond the command's own: those in the folders of PHONE_PATH, in build/ and
+# in NAME/build/ of the current folder, as the command looks for them.
+_phone_programs() {
+  local dir file name IFS=:
+  for dir in $PHONE_PATH build; do
+    for file in "$dir"/*.so; do
+      [[ -f $file ]] || continue
+      file=${file##*/}
+      echo "${file%.so}"
+    done
+  done
+  IFS=$' \t\n'
+  for file in */build/*.so; do
+    name=${file%%/*}
+    [[ -f $file && $file == "$name/build/$name.so" ]] && echo "$name"
+  done
 }
 
 # The last word of a script being written ("UP SEL" gives "UP SELECT"), in any case.
@@ -309,7 +420,8 @@ _phone() {
     esac
   done
   compopt -o filenames 2>/dev/null
-  COMPREPLY=($(compgen -W ")" << words(firstWords) << R"(" -- "$cur") $(compgen -d -- "$cur")
+  # The first word: a program by name, test or new, or an image (a folder on the way to one).
+  COMPREPLY=($(compgen -W ")" << words(firstWords) << R"( $(_phone_programs) " -- "$cur") $(compgen -d -- "$cur")
              $(compgen -f -X '!*.so' -- "$cur") $(compgen -f -X '!*.elf' -- "$cur"))
 }
 complete -F _phone )" << app.get_name() << "\n";

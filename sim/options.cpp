@@ -65,8 +65,8 @@ void checkSetup(const std::vector<Command>& commands, const std::string& program
 void defineOptions(CLI::App& app, CommandLine& line, Front front) {
   const bool command = front == Front::Command;
   app.add_option("APP", line.app,
-                 command ? "kav, pemblo, or the path of an image (a .elf phone image runs on the "
-                           "emulated CPU)"
+                 command ? "a program's name (kav, pemblo, or one on PHONE_PATH or in build/), or "
+                           "the path of an image (a .elf phone image runs on the emulated CPU)"
                          : "the program of this module: kav or pemblo")
       ->required()
       ->type_name("");

@@ -83,7 +83,7 @@ std::vector<std::string> scriptsOf(const std::vector<std::string>& arguments) {
   return scripts;
 }
 
-// The image of a script's APP for a kind: a program the command knows by name is its image
+// The image of a script's APP for a kind: a program the command finds by name is its image
 // among the command's files; any other APP is an image's path from the script's folder, of
 // which the kind takes the file with its own extension beside it.
 std::string imageFor(const std::string& script, const std::string& app, const std::string& kind,
@@ -94,7 +94,8 @@ std::string imageFor(const std::string& script, const std::string& app, const st
   } else {
     const fs::path given(app);
     if (!hasExtension(given, ".so") && !hasExtension(given, ".elf"))
-      return "APP names kav, pemblo or an image (.so or .elf), not \"" + app + "\"";
+      return "APP names a program or an image (.so or .elf), not \"" + app +
+             "\" (no program of that name on PHONE_PATH, in build/ or NAME/build/)";
     image = fs::absolute(fs::path(script).parent_path() / given).replace_extension(extension);
   }
   std::error_code error;

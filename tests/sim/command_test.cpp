@@ -729,7 +729,7 @@ TEST_F(CommandTest, HelpDocumentsOptionsScriptWindowKeysAndExitStatuses) {
 TEST_F(CommandTest, TheManualPageSaysWhatHelpSays) {
   const Result help = phone({"--help"}), man = phone({"--man"});
   ASSERT_EQ(man.status, 0) << man.err;
-  EXPECT_TRUE(man.out.starts_with(".TH PHONE 1 \"\" \"phone 1.0\"")) << man.out;
+  EXPECT_TRUE(man.out.starts_with(".TH PHONE 1 2026-12-13 \"phone 1.0\"")) << man.out;
   for (const char* text :
        {".SH NAME\nphone \\- the phone simulator\n", ".SH OPTIONS\n.TP\n\\fIAPP\\fR\n",
         "\\fB\\-\\-keys\\fR \\fI\"WORD ...\"\\fR\n", "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n",
@@ -737,7 +737,7 @@ TEST_F(CommandTest, TheManualPageSaysWhatHelpSays) {
         "\\fBTYPE \"TEXT\"\\fR\nreplace the whole text", "(UTF\\-8; \\e\" and \\e\\e inside",
         ".SH \"WINDOW KEYS\"\n", "\\fBEnter / keypad Enter\\fR\n", "\\fBF9\\fR\nstart / stop",
         "F1 does nothing", ".SH \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nthe run ended",
-        ".SH \"EXAMPLES\"\n.PP\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen",
+        ".SH \"EXAMPLES\"\n.RS 4\n.nf\nphone kav\n", "SDL_VIDEODRIVER=offscreen",
         // `phone test`'s own part: what it does, its options, its exit statuses.
         ".SH \"PHONE TEST\"\nruns phone scripts as tests", "\\fB\\-\\-image\\fR \\fIKIND",
         "\\fB\\-j\\fR, \\fB\\-\\-jobs\\fR \\fIN", ".SS \"EXIT STATUSES\"\n.TP\n\\fB0\\fR\nevery script passed"})
@@ -772,7 +772,7 @@ TEST_F(CommandTest, TheBashCompletionOffersOptionsValuesScriptWordsAndPrograms) 
       {"phone --he", "--help|--headless|"},
       {"phone --l", "--lang|"},
       {"phone k", "kav|k.so|"},
-      {"phone ''", "kav|pemblo|test|sub|k.so|p.elf|"},
+      {"phone ''", "kav|pemblo|test|new|sub|k.so|p.elf|"},
       {"phone te", "test|"},
       {"phone test --im", "--image|"},
       {"phone test --image ''", "host|phone|both|"},

@@ -1,5 +1,6 @@
-// The calculator's own part of the toolkit: its soft-key line with the clock, and its
-// dialog texts. The drawing itself is shared (window.cpp, menu.cpp, dialogs.cpp).
+// The canvas look's own part of the toolkit: its soft-key line with the clock, and the exit
+// question. The drawing itself is shared (window.cpp, menu.cpp, dialogs.cpp); the About box's
+// texts are the program's (ui::aboutLayout).
 #include <phone/sys.h>
 
 #include <ui/dialogs.h>
@@ -11,7 +12,6 @@ using namespace ui;
 namespace {
 
 constexpr Colour kWhite = {255, 255, 255};
-constexpr Colour kYellow = {255, 255, 0};
 
 constexpr TextLine kExitLines[] = {
     {kWhite, 1, 4, 2, "Program will be"},
@@ -19,21 +19,6 @@ constexpr TextLine kExitLines[] = {
     {kWhite, 1, 4, 22, "sure?"},
 };
 constexpr ExitTexts kExit = {"Quit...", kExitLines, 3, "Yes", "No"};
-
-constexpr TextLine kAboutLines[] = {
-    {{0, 255, 0}, 1, 4, 2, "elf"},
-    {{255, 170, 0}, 1, 4, 20, "kav"},
-    {kWhite, 1, 40, 2, "Programm of the"},
-    {kWhite, 1, 40, 13, "colour decoding of "},
-    {kWhite, 1, 40, 24, "resistor, mobile"},
-    {kYellow, 1, 40, 35, "Motorola"},
-    {{255, 0, 0}, 1, 5, 46, "-==-==-==-==-==-==-==-"},
-    {kWhite, 1, 2, 55, "Autor:"},
-    {kYellow, 1, 44, 55, "phone-sim team"},
-    {{170, 170, 170}, 1, 2, 65, "ver 0.12b (31/01/2009)"},
-};
-constexpr BoxLayout kAbout = {"About the programm...", 1, kAboutLines, 10, "Accept", 0, 113,
-                              nullptr, 0};
 
 const WCHAR kColon[] = {':', 0};
 const WCHAR kZero[] = {'0', 0};
@@ -48,7 +33,6 @@ void appendField(WCHAR* text, UINT8 value, int twoDigits) {
 
 namespace ui {
 const ExitTexts& exitTexts() { return kExit; }
-const BoxLayout& aboutLayout() { return kAbout; }
 }  // namespace ui
 
 extern "C" UINT32 downsoftline(const char* label, const char* menu, UINT8 open, UINT16 sel) {
