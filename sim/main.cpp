@@ -23,6 +23,7 @@
 #include "script_recorder.h"
 #include "session.h"
 #include "test_runner.h"
+#include "user_files.h"
 
 namespace fs = std::filesystem;
 using namespace phone;
@@ -186,26 +187,25 @@ int fail(const std::string& message, int status = kExitFailure) {
 }
 
 // The trace file, opened before the run so that a path that cannot be written is refused at
-// once; the session writes each call into it as it happens (a restart included).
+// once; the session writes each call into it as it happens (a restart included), and it takes
+// its place when the run ends (written as every output is: OutputFile).
 class TraceFile {
  public:
-  explicit TraceFile(const fs::path& path) : path_(path) {
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) throw std::runtime_error("cannot write trace " + path.string() + ": " +
-                                        std::strerror(errno));
-  }
+  explicit TraceFile(const fs::path& path) : out_(path, OutputRules::named("trace")) {}
   std::ostream* stream() { return &out_; }
   // False after one line on standard error when the file could not be written.
   bool close() {
-    out_.close();
-    if (out_) return true;
-    report("cannot write trace " + path_.string() + ": " + std::strerror(errno));
-    return false;
+    try {
+      out_.close();
+      return true;
+    } catch (const std::exception& e) {
+      report(e.what());
+      return false;
+    }
   }
 
  private:
-  fs::path path_;
-  std::ofstream out_;
+  OutputStream out_;
 };
 
 std::vector<std::string> programNames() { return {std::begin(kPrograms), std::end(kPrograms)}; }

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "user_files.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
@@ -236,10 +238,9 @@ void makeDataDir(const std::filesystem::path& dir) {
 }
 
 void writeTrace(const std::filesystem::path& path, const Trace& trace) {
-  std::ofstream out(path);
+  OutputStream out(path, OutputRules::named("trace"));
   for (const auto& line : trace.lines()) out << line << "\n";
   out.close();
-  if (!out) throw std::runtime_error("cannot write trace " + path.string() + ": " + std::strerror(errno));
 }
 
 std::filesystem::path defaultDataDir() {

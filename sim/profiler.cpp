@@ -1,9 +1,5 @@
 #include "profiler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cxxabi.h>
 
 #include <cerrno>
@@ -12,47 +8,15 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 
 #include "image/phone_image.h"
+#include "user_files.h"
 
 namespace phone::sim {
 
 namespace {
 
 constexpr const char* kPlatformFile = "(platform)";
-
-// Writes `text` to `path` as a whole: into a fresh file beside it, which then takes its place
-// (nothing is left of it when that fails). Throws std::system_error.
-void writeWhole(const std::filesystem::path& path, const std::string& text) {
-  std::string temporary = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw std::system_error(errno, std::generic_category());
-  struct Unfinished {
-    int fd;
-    const std::string& path;
-    bool done = false;
-    ~Unfinished() {
-      if (fd >= 0) ::close(fd);
-      if (!done) ::unlink(path.c_str());
-    }
-    [[noreturn]] static void fail(int error) { throw std::system_error(error, std::generic_category()); }
-  } file{fd, temporary};
-  for (size_t written = 0; written < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Unfinished::fail(n < 0 ? errno : ENOSPC);
-    written += size_t(n);
-  }
-  // Readable as the user's other files are (mkstemp makes it private).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) Unfinished::fail(errno);
-  file.fd = -1;
-  if (::close(fd) != 0) Unfinished::fail(errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) Unfinished::fail(errno);
-  file.done = true;
-}
 
 // A routine's name as its source has it (the phone's C++ names are mangled as the host's).
 std::string readable(const std::string& name) {
@@ -73,14 +37,8 @@ std::string hex8(uint32_t v) {
 
 Profiler::Profiler(std::filesystem::path path, std::string command)
     : path_(std::move(path)), command_(std::move(command)) {
-  // What would stop the write at the end is refused now, before the run.
-  std::error_code error;
-  if (std::filesystem::is_directory(path_, error))
-    throw std::runtime_error("cannot write profile " + path_.string() + ": it is a folder");
-  const std::filesystem::path folder = path_.parent_path().empty() ? "." : path_.parent_path();
-  if (::access(folder.c_str(), W_OK) != 0 ||
-      (std::filesystem::exists(path_, error) && ::access(path_.c_str(), W_OK) != 0))
-    throw std::runtime_error("cannot write profile " + path_.string() + ": " + std::strerror(errno));
+  // Opened now: what would stop the write at the end is refused before the run.
+  out_.emplace(path_, OutputRules::named("profile"));
   routines_.push_back({"(firmware)", true, 0, 0});
   byName_["(firmware)"] = kFirmware;
 }
@@ -216,11 +174,8 @@ std::string Profiler::finish(uint64_t keys) {
   while (!stack_.empty()) leave();  // a run that ended inside a call: what ran still counts
   runs_.clear();
 
-  try {
-    writeWhole(path_, text());
-  } catch (const std::system_error& e) {
-    throw std::runtime_error("cannot write profile " + path_.string() + ": " + e.code().message());
-  }
+  out_->write(text());
+  out_->commit();
 
   const uint64_t instructions = instructions_ - startupInstructions_;
   const uint64_t calls = platformCalls_ - startupCalls_;

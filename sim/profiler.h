@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "image/debug_hooks.h"
+#include "user_files.h"
 
 namespace phone {
 class PhoneImage;
@@ -79,6 +81,7 @@ class Profiler final : public ImageWatcher {
   std::string text() const;
 
   std::filesystem::path path_;
+  std::optional<OutputFile> out_;  // opened with the run, written at its end
   std::string command_, imageName_;
   PhoneImage* image_ = nullptr;
   std::vector<Routine> routines_;

@@ -23,6 +23,7 @@
 #include "harness.h"
 #include "options.h"
 #include "run.h"
+#include "user_files.h"
 
 extern char** environ;
 
@@ -468,7 +469,7 @@ int runTests(int argc, char** argv) {
   int status = errors ? kExitFailure : checks ? kExitChecks : kExitOk;
   if (!line.junit.empty()) {
     try {
-      writeFileWhole(line.junit, junit(jobs, kinds));
+      OutputFile::writeWhole(line.junit, junit(jobs, kinds));
     } catch (const std::exception& e) {
       report(e.what());
       status = kExitFailure;
