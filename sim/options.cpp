@@ -19,10 +19,6 @@ namespace phone::sim {
 
 namespace {
 
-// A script is words a person wrote: more than this is no script (--script /dev/zero would
-// otherwise be read until memory runs out).
-constexpr size_t kMaxScriptBytes = 1u << 20;
-
 // The script `name` from `in`, whole. Throws std::runtime_error naming it and the cause when it
 // cannot be read or is too large.
 std::string readScript(std::istream& in, const std::string& name) {

@@ -36,7 +36,7 @@ const char* kindOf(mode_t mode) {
 }
 
 // Follows the links from `path` to the file they end at, which may not exist yet. 0 or errno.
-int followLinks(fs::path& path) {
+int followLinksIn(fs::path& path) {
   for (int links = 0;; ++links) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
@@ -51,8 +51,15 @@ int followLinks(fs::path& path) {
   }
 }
 
-// Whether `path` lies inside `folder`, links in both resolved.
-bool inside(const fs::path& path, const fs::path& folder) {
+}  // namespace
+
+fs::path followLinks(const fs::path& path) {
+  fs::path target = path;
+  if (const int error = followLinksIn(target)) throw std::runtime_error(path.string() + ": " + cause(error));
+  return target;
+}
+
+bool liesWithin(const fs::path& path, const fs::path& folder) {
   std::error_code error;
   const fs::path base = fs::weakly_canonical(folder, error);
   if (error) return false;
@@ -61,6 +68,8 @@ bool inside(const fs::path& path, const fs::path& folder) {
   const fs::path relative = file.lexically_relative(base);
   return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
+
+namespace {
 
 // What the umask leaves of 0666 for a new file; the owner always reads and writes it (as the
 // programs' own files).
@@ -95,8 +104,8 @@ ssize_t writeQuietly(int fd, const char* bytes, size_t size) {
 
 OutputFile::OutputFile(const fs::path& path, Rules rules) : path_(path), target_(path), rules_(std::move(rules)) {
   if (path.empty()) fail("no file named");
-  if (const int error = followLinks(target_)) fail(cause(error));
-  if (!rules_.within.empty() && !inside(target_, rules_.within))
+  if (const int error = followLinksIn(target_)) fail(cause(error));
+  if (!rules_.within.empty() && !liesWithin(target_, rules_.within))
     fail(target_ == path_ ? "outside " + rules_.within.string()
                           : "it is a link to " + target_.string() + ", outside " + rules_.within.string());
   struct stat st {};

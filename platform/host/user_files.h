@@ -103,6 +103,12 @@ class OutputStream : private std::streambuf, public std::ostream {
   std::string buffer_, error_;
 };
 
+// The file `path` names once its links are followed (40 at most; it may not exist). Throws
+// std::runtime_error with the cause when they cannot be followed (a loop).
+std::filesystem::path followLinks(const std::filesystem::path& path);
+// Whether `path` lies in `folder` (after the links of both, `..` and `.` are resolved).
+bool liesWithin(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // The bytes of a regular file (a link is followed), read only when it holds at most `maxBytes`:
 // anything else (a device, a FIFO, a folder, a larger file) is refused before any of it is
 // read, so that no input can grow memory or stall the run. Throws std::runtime_error
