@@ -375,7 +375,7 @@ class Inspection {
   // program started). Returns the run's status, a failure when a tool failed.
   int finish(int status, const Session& session) {
     if (debugger_) {
-      if (!debugger_->lost().empty()) {
+      if (debugger_->lostNow()) {
         report(debugger_->lost() + "; the run ended");
         if (status == kExitOk) status = kExitFailure;
       }
