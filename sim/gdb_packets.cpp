@@ -15,7 +15,7 @@ namespace phone::sim {
 namespace {
 
 // One recv takes at most this much: the buffer holds a chunk and a packet being read.
-constexpr size_t kChunk = 4096;
+constexpr size_t kChunk = 16384;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -57,20 +57,26 @@ void GdbConnection::drop(const std::string& why) {
 }
 
 GdbConnection::Got GdbConnection::receive(std::string& payload, int waitMs) {
-  const Got got = next(payload);
-  if (got != Got::Nothing) return got;
-  fill(waitMs);
-  return next(payload);
+  // Reads go on while bytes come (a large packet streams through), until the wait is over.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    const Got got = next(payload);
+    if (got != Got::Nothing) return got;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (!fill(int(std::max<long long>(left, 0)))) return next(payload);
+    if (Clock::now() >= deadline) return next(payload);
+  }
 }
 
-// Reads what has arrived, waiting up to `waitMs` for something. False when the connection
-// ended (what came before it is still in the buffer).
+// Reads what has arrived, waiting up to `waitMs` for something. False when nothing came (or
+// the connection ended: what came before it is still in the buffer).
 bool GdbConnection::fill(int waitMs) {
   if (gone()) return false;
   pollfd link{fd_, POLLIN, 0};
-  int ready = ::poll(&link, 1, waitMs);
+  const int ready = ::poll(&link, 1, waitMs);
   if (ready < 0 && errno != EINTR) return drop(std::string("the debugger's connection failed: ") + std::strerror(errno)), false;
-  if (ready <= 0) return true;
+  if (ready <= 0) return false;
   char chunk[kChunk];
   for (;;) {
     const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -79,7 +85,7 @@ bool GdbConnection::fill(int waitMs) {
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
     drop(got == 0 || errno == ECONNRESET ? std::string("the debugger disconnected")
                                          : std::string("the debugger's connection failed: ") + std::strerror(errno));
     return false;
@@ -185,8 +191,10 @@ bool GdbConnection::sendRaw(std::string_view bytes) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       pollfd link{fd_, POLLOUT, 0};
       if (left <= 0 || ::poll(&link, 1, int(left)) == 0)
-        drop("the debugger took nothing for " + std::to_string(limits_.sendStallMs / 1000) +
-             " s; it was let go");
+        drop("the debugger took nothing for " +
+             (limits_.sendStallMs % 1000 ? std::to_string(limits_.sendStallMs) + " ms"
+                                         : std::to_string(limits_.sendStallMs / 1000) + " s") +
+             "; it was let go");
       continue;
     }
     drop(n == 0 || errno == EPIPE || errno == ECONNRESET
