@@ -21,6 +21,7 @@
 #include <gif_lib.h>
 
 #include "picture.h"
+#include "recording.h"
 #include "test_text.h"
 
 extern char** environ;
@@ -1102,6 +1103,40 @@ TEST_F(CommandTest, ARecordingHasEachChangeAtItsPlatformTimeInTheExactColours) {
   // The sizes: small palettes and a small file.
   for (int size : d.paletteSizes) EXPECT_LE(size, 64);
   EXPECT_LT(fs::file_size(gif), 20'000u);
+}
+
+// Each change is a frame of its own at its time: changes 20 ms apart stay two frames of two
+// hundredths each; only pictures within the same hundredth make one frame (the later).
+TEST_F(CommandTest, ARecordingKeepsChangesAHundredthApartAndMergesOnlyWithinOne) {
+  auto picture = [](uint8_t shade) {
+    Picture p;
+    p.set(10, 10, Rgb{shade, shade, shade});
+    return p;
+  };
+  const struct {
+    std::vector<std::pair<int, uint64_t>> shots;  // shade, ms
+    std::vector<int> delays;                      // hundredths each frame stays, the last aside
+    std::vector<int> shades;                      // the pixel in each frame
+  } cases[] = {
+      {{{0, 0}, {1, 20}, {2, 40}}, {2, 2}, {0, 1, 2}},
+      {{{0, 0}, {1, 10}, {2, 20}}, {1, 1}, {0, 1, 2}},
+      {{{0, 0}, {1, 5}, {2, 20}}, {2}, {1, 2}},  // 0 and 5 ms: one hundredth, the later kept
+      {{{0, 0}, {1, 1000}, {1, 1020}, {2, 1040}}, {100, 4}, {0, 1, 2}},  // no change: no frame
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const fs::path gif = dir / (std::to_string(++n) + ".gif");
+    {
+      sim::Recording recording(gif);
+      for (const auto& [shade, ms] : c.shots) recording.frame(picture(uint8_t(shade)), ms);
+      recording.finish(c.shots.back().second);
+    }
+    const Decoded d = decodeGif(gif);
+    ASSERT_EQ(d.frames.size(), c.shades.size());
+    EXPECT_EQ(std::vector<int>(d.delays.begin(), d.delays.end() - 1), c.delays);
+    for (size_t i = 0; i < c.shades.size(); ++i) EXPECT_EQ(d.frames[i].pixel(10, 10).r, c.shades[i]) << i;
+  }
 }
 
 #ifdef PHONE_HAS_WINDOW
