@@ -131,21 +131,25 @@ std::string imageFor(const std::string& script, const std::string& app, const st
   return "";
 }
 
-// Why a script's pictures leave its folder, or "": SHOT and EXPECT SCREEN name files in the
-// folder the run is in and the script's own folder, never an absolute path, a `..` or a link
-// out of it, so that a script (and --update) writes nowhere else.
-std::string picturesOutside(const std::vector<Command>& commands, const std::string& script) {
+// Why a script's pictures would be written outside its folders, or "": SHOT writes into the
+// run's folder, never an absolute path or a `..`; with --update, EXPECT SCREEN writes its
+// picture, which must then lie in the script's folder (no absolute path, no `..`, no link out
+// of it). Without --update a picture is only read, from wherever the script names it (the
+// project's scripts share the golden screens of a folder beside theirs).
+std::string picturesOutside(const std::vector<Command>& commands, const std::string& script, bool update) {
   const fs::path folder = fs::absolute(script).parent_path();
   for (const Command& command : commands) {
-    if (command.kind != Command::Kind::Shot && command.kind != Command::Kind::ExpectScreen) continue;
+    const bool shot = command.kind == Command::Kind::Shot;
+    if (!shot && !(update && command.kind == Command::Kind::ExpectScreen)) continue;
     const fs::path given(command.text);
     const bool up = std::any_of(given.begin(), given.end(), [](const fs::path& part) { return part == ".."; });
-    const std::string what = (command.kind == Command::Kind::Shot ? "SHOT " : "EXPECT SCREEN ") + command.text;
-    const std::string where = "line " + std::to_string(command.line) + ": " + what + ": ";
-    if (given.is_absolute() || up)
-      return where + "a test script's pictures are names in its folder (no absolute path, no ..)";
-    if (command.kind == Command::Kind::ExpectScreen && !liesWithin(followLinks(folder / given), folder))
-      return where + "a link out of the script's folder";
+    const std::string where = "line " + std::to_string(command.line) + ": " +
+                              (shot ? "SHOT " : "EXPECT SCREEN ") + command.text + ": ";
+    if (shot && (given.is_absolute() || up))
+      return where + "a test script's SHOT writes into its run's folder (no absolute path, no ..)";
+    if (!shot && (given.is_absolute() || up || !liesWithin(followLinks(folder / given), folder)))
+      return where + "--update writes a test script's pictures only in its folder (no absolute "
+                     "path, no .., no link out of it)";
   }
   return "";
 }
@@ -153,7 +157,8 @@ std::string picturesOutside(const std::vector<Command>& commands, const std::str
 // The jobs of the scripts on the kinds, the scripts read first: one that cannot be read or
 // names no program is not ok on every kind. A script is read only when it is a regular file no
 // larger than a script may be (a FIFO given by mistake does not hold the run).
-std::vector<Job> jobsOf(const std::vector<std::string>& scripts, const std::vector<std::string>& kinds) {
+std::vector<Job> jobsOf(const std::vector<std::string>& scripts, const std::vector<std::string>& kinds,
+                        bool update) {
   std::vector<Job> jobs;
   for (const std::string& script : scripts) {
     std::string app, problem;
@@ -161,7 +166,7 @@ std::vector<Job> jobsOf(const std::vector<std::string>& scripts, const std::vect
       const std::vector<Command> commands = parseScript(readInputFile(script, kMaxScriptBytes, "script"), script);
       app = scriptApp(commands);
       if (app.empty()) problem = script + ": no APP line: a test script names its program first (APP kav)";
-      else problem = picturesOutside(commands, script);
+      else problem = picturesOutside(commands, script, update);
     } catch (const std::exception& e) {
       problem = e.what();
     }
@@ -461,7 +466,12 @@ A test script (its first lines name its program and set up its files):
   EXPECT FILE BlackList.txt "Mum\r\nDad\r\n+380501112233"
   EXPECT SCREEN added.png
 
-The picture of EXPECT SCREEN is taken from the script's folder. Each script runs on each kind
+The picture of EXPECT SCREEN is taken from the script's folder. What a script writes stays in
+its folders: SHOT names a file of the run's folder (no absolute path, no ..), and with
+--update an EXPECT SCREEN picture must lie in the script's folder (no absolute path, no .., no
+link out of it); a script that would write elsewhere is refused before it runs.
+A run longer than --timeout is ended and fails ("timed out after 60 s"); Ctrl-C or SIGTERM
+ends the runs and removes their folder. Each script runs on each kind
 of image asked for, in a fresh folder that is its program's folder and its current folder
 (where SHOT and a mismatch's .actual.png and .diff.png go); the folder of a run that failed is
 kept, and the summary names where. Output: one line per script and kind, "ok" or "not ok" with
@@ -558,7 +568,7 @@ int runTests(int argc, char** argv) {
   }
   const std::vector<std::string> kinds =
       line.image == "both" ? std::vector<std::string>{"host", "phone"} : std::vector{line.image};
-  std::vector<Job> jobs = jobsOf(scripts, kinds);
+  std::vector<Job> jobs = jobsOf(scripts, kinds, line.update);
 
   std::optional<ScratchDir> work;
   try {

@@ -117,7 +117,7 @@ OutputFile::OutputFile(const fs::path& path, Rules rules) : path_(path), target_
   } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
     openThrough(st.st_mode & S_IFMT);
   } else {
-    fail(std::string("it is ") + kindOf(st.st_mode) + " (only a regular file or a device is written)");
+    fail(std::string("it is ") + kindOf(st.st_mode));
   }
 }
 

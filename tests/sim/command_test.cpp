@@ -518,8 +518,8 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// `phone test` against hostile scripts: one that never ends meets the time limit; pictures
-// named out of the script's folder are refused before anything runs; names with markup,
+// `phone test` against hostile scripts: one that never ends meets the time limit; one that
+// would write outside its folders (SHOT, EXPECT SCREEN with --update) is refused before it runs; names with markup,
 // control bytes and characters XML does not allow give one line each and a well-formed JUnit
 // file; --update says what it wrote, and what it writes is readable as the programs' files.
 TEST_F(CommandTest, PhoneTestHoldsAgainstHostileScripts) {
@@ -547,12 +547,13 @@ TEST_F(CommandTest, PhoneTestHoldsAgainstHostileScripts) {
   const std::vector<std::string> expected{
       "ok      host  suite/a&b<c>\"d\"\\x1B[31m\xEF\xBF\xBE\xEF\xBF\xBF\\x01.txt",
       "not ok  host  suite/absolute.txt: line 2: EXPECT SCREEN " + (dir / "abs.png").string() +
-          ": a test script's pictures are names in its folder (no absolute path, no ..)",
+          ": --update writes a test script's pictures only in its folder (no absolute path, no .., no link out of it)",
       "not ok  host  suite/forever.txt: timed out after 1 s (--timeout)",
-      "not ok  host  suite/linked.txt: line 2: EXPECT SCREEN link.png: a link out of the script's folder",
+      "not ok  host  suite/linked.txt: line 2: EXPECT SCREEN link.png: --update writes a test script's pictures "
+      "only in its folder (no absolute path, no .., no link out of it)",
       "ok      host  suite/new\\x0Aline.txt",
-      "not ok  host  suite/up.txt: line 2: SHOT ../../x.png: a test script's pictures are names in "
-      "its folder (no absolute path, no ..)",
+      "not ok  host  suite/up.txt: line 2: SHOT ../../x.png: a test script's SHOT writes into its run's "
+      "folder (no absolute path, no ..)",
       "ok      host  suite/update.txt",
       "              line 2: wrote suite/update.png (--update)",
   };
