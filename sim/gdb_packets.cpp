@@ -17,14 +17,14 @@ namespace {
 // One recv takes at most this much: the buffer holds a chunk and a packet being read.
 constexpr size_t kChunk = 16384;
 
+}  // namespace
+
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 GdbConnection::GdbConnection(int fd, Limits limits) : fd_(fd), limits_(limits) {}
 

@@ -11,6 +11,9 @@
 
 namespace phone::sim {
 
+// The value of a hex digit in either case, or -1.
+int hexDigit(char c);
+
 class GdbConnection {
  public:
   // The largest payload taken, said to the debugger in qSupported (PacketSize, in hex): a

@@ -70,19 +70,12 @@ std::string hexWord(uint32_t v) {
   return text;
 }
 
-int digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Hex digits to bytes; false when they are not.
 bool unhex(std::string_view text, std::vector<uint8_t>& out) {
   if (text.size() % 2) return false;
   out.clear();
   for (size_t i = 0; i < text.size(); i += 2) {
-    const int hi = digit(text[i]), lo = digit(text[i + 1]);
+    const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
     if (hi < 0 || lo < 0) return false;
     out.push_back(uint8_t(hi << 4 | lo));
   }
@@ -93,7 +86,7 @@ bool unhex(std::string_view text, std::vector<uint8_t>& out) {
 bool number(std::string_view& text, uint32_t& value) {
   size_t used = 0;
   uint64_t v = 0;
-  for (; used < text.size() && digit(text[used]) >= 0 && used < 8; ++used) v = v << 4 | digit(text[used]);
+  for (; used < text.size() && hexDigit(text[used]) >= 0 && used < 8; ++used) v = v << 4 | hexDigit(text[used]);
   if (!used) return false;
   value = uint32_t(v);
   text.remove_prefix(used);

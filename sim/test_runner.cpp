@@ -335,25 +335,33 @@ int runAll(std::vector<Job>& jobs, const fs::path& work, int most, bool update, 
   return stopped;
 }
 
-// Bytes as a terminal shows them safely on one line: control characters (C0, DEL, C1) and
-// bytes that are not UTF-8 as \xNN, so that a name cannot split a result line or move the
-// cursor.
-std::string shown(std::string_view text) {
+// `text` with each byte that is not UTF-8, and each character `allowed` refuses, as \xNN;
+// every other character appended by `put(out, character, its bytes)`.
+template <class Allowed, class Put>
+std::string escaped(std::string_view text, Allowed allowed, Put put) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     char32_t c = 0;
     const size_t length = utf8At(text, i, c);
-    if (length == 0 || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
-      out += escaped;
+    if (length == 0 || !allowed(c)) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(text[i]));
+      out += byte;
       ++i;
       continue;
     }
-    out.append(text.substr(i, length));
+    put(out, c, text.substr(i, length));
     i += length;
   }
   return out;
+}
+
+// Bytes as a terminal shows them safely on one line: control characters (C0, DEL, C1) as
+// \xNN, so that a name cannot split a result line or move the cursor.
+std::string shown(std::string_view text) {
+  return escaped(
+      text, [](char32_t c) { return c >= 0x20 && !(c >= 0x7F && c < 0xA0); },
+      [](std::string& out, char32_t, std::string_view bytes) { out += bytes; });
 }
 
 // The job's line, and under it what --update wrote.
@@ -373,19 +381,11 @@ std::string resultLine(const Job& job) {
 // characters, U+FFFE, U+FFFF) written as \\xNN; line ends and tabs as references, which an
 // attribute keeps.
 std::string xml(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    const size_t length = utf8At(text, i, c);
-    const bool allowed = length > 0 && (c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0x7F && c <= 0xD7FF) ||
-                                        (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000);
-    if (!allowed) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
-      out += escaped;
-      ++i;
-      continue;
-    }
+  auto allowed = [](char32_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0x7F && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+  };
+  return escaped(text, allowed, [](std::string& out, char32_t c, std::string_view bytes) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -394,11 +394,9 @@ std::string xml(std::string_view text) {
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
       case '\t': out += "&#9;"; break;
-      default: out.append(text.substr(i, length));
+      default: out += bytes;
     }
-    i += length;
-  }
-  return out;
+  });
 }
 
 std::string seconds(double s) {
