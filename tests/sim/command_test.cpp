@@ -576,6 +576,12 @@ TEST_F(CommandTest, PhoneTestHoldsAgainstHostileScripts) {
   for (const char* forbidden : {"\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01", "\x1B"})
     EXPECT_EQ(xml.find(forbidden), std::string::npos) << xml;
 
+  // A script named that is a FIFO is refused, not waited on.
+  ::mkfifo((dir / "fifo.txt").c_str(), 0644);
+  const Result fifo = phone({"test", "fifo.txt"}, "", dir);
+  EXPECT_EQ(fifo.out, "not ok  host  fifo.txt: cannot read script fifo.txt: it is a FIFO, not a regular file\n"
+                      "0 of 1 passed; 1 could not run to the end\n");
+
   // Slices are numbers within bounds.
   for (const char* shard : {"4294967297/4294967298", "1/0", "+1/2", "1/2x", "/2", "1/"}) {
     const Result wrong = phone({"test", "--shard", shard, "suite"}, "", dir);
