@@ -7,6 +7,10 @@
 // Session::whileStopped() every few tens of milliseconds (the window stays drawn and can be
 // closed). A debugger that detaches or kills the program, or a window closed while stopped,
 // ends the run once the call in progress returns (Session::requestEnd).
+// So does a debugger that goes away unasked (lost() says so, and the run fails): the program
+// is the debugger's, as gdb's qAttached 0 tells it. Packets go through GdbConnection
+// (gdb_packets.h: checksums, acknowledgements, size limit, bounded reads and sends); each kind
+// is served by its row of kHandlers.
 #pragma once
 
 #include <chrono>
