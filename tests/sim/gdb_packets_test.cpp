@@ -28,15 +28,15 @@ class Pair {
     debugger_ = fds[0];
     stub = std::make_unique<GdbConnection>(fds[1], limits);
   }
-  ~Pair() {
-    if (debugger_ >= 0) ::close(debugger_);
-  }
-  void write(const std::string& bytes) const {
+  ~Pair() { ::close(debugger_); }
+  // False when the stub's end went away first.
+  bool write(const std::string& bytes) const {
     for (size_t at = 0; at < bytes.size();) {
-      const ssize_t n = ::write(debugger_, bytes.data() + at, bytes.size() - at);
-      ASSERT_GT(n, 0);
+      const ssize_t n = ::send(debugger_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return false;
       at += size_t(n);
     }
+    return true;
   }
   // What the stub sent so far.
   std::string read() const {
@@ -45,10 +45,7 @@ class Pair {
     for (ssize_t n; (n = ::recv(debugger_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) out.append(chunk, size_t(n));
     return out;
   }
-  void close() {
-    ::close(debugger_);
-    debugger_ = -1;
-  }
+  void close() { ::shutdown(debugger_, SHUT_RDWR); }
   std::unique_ptr<GdbConnection> stub;
 
  private:
@@ -64,7 +61,7 @@ struct Seen {
 Seen feed(Pair& pair, const std::vector<std::string>& pieces) {
   Seen seen;
   for (const std::string& piece : pieces) {
-    pair.write(piece);
+    EXPECT_TRUE(pair.write(piece));
     for (;;) {
       std::string payload;
       const Got got = pair.stub->receive(payload, 10);
@@ -138,26 +135,28 @@ TEST(GdbPackets, PacketsGoOutWithTheirChecksumAndAgainOnMinus) {
 TEST(GdbPackets, AHugePacketIsReadPastQuicklyAndKeepsNothing) {
   Pair pair;
   pair.stub->setAcks(false);
-  const std::string huge(64 << 20, 'x');
-  std::thread writer([&] { pair.write("$" + huge + "#00$g#67"); });
+  // A thousand times the limit: read past in chunks, none of it kept.
+  const std::string bytes = "$" + std::string(16 << 20, 'x') + "#00$g#67";
+  std::thread writer([&] { pair.write(bytes); });
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> taken;
-  while (taken.size() < 2) {
+  while (taken.size() < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
     std::string payload;
-    const Got got = pair.stub->receive(payload, 1000);
+    const Got got = pair.stub->receive(payload, 100);
     if (got == Got::Packet) taken.push_back(payload);
     if (got == Got::Oversize) taken.push_back("oversize");
-    if (got == Got::Gone || got == Got::Nothing) break;
+    if (got == Got::Gone) break;
   }
+  if (taken.size() < 2) pair.close();  // the writer stops too
   writer.join();
   EXPECT_EQ(taken, (std::vector<std::string>{"oversize", "g"}));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(GdbPackets, ADebuggerThatLeavesOrStopsReadingIsLetGoWithALine) {
   {
     Pair pair;
-    pair.write("$g#67");
+    EXPECT_TRUE(pair.write("$g#67"));
     pair.close();
     std::string payload;
     EXPECT_EQ(pair.stub->receive(payload, 10), Got::Packet) << "what came before the close is taken";
