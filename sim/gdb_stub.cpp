@@ -35,6 +35,8 @@ constexpr int kIdleMs = 40;
 // at most between looks when the program runs little.
 constexpr uint32_t kPollEvery = 1 << 14;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+// Packets kept that came while the program ran.
+constexpr size_t kMostPending = 16;
 // The registers the stub describes: r0-r12, sp, lr, pc, then the CPSR (GDB's number 25).
 constexpr unsigned kRegisters = 17, kCpsrNumber = 25;
 
@@ -298,11 +300,14 @@ void GdbStub::pollInterrupt() {
   switch (link_->receive(packet, 0)) {
     case GdbConnection::Got::Interrupt: interrupted_ = true; break;
     case GdbConnection::Got::Gone: return leave(link_->lost());
-    // A packet while the program runs is served at the next stop.
+    // A packet while the program runs is served at the next stop (a debugger in all-stop mode
+    // sends none: a few are kept, a flood is no debugger).
     case GdbConnection::Got::Packet: pending_.push_back(std::move(packet)); break;
     case GdbConnection::Got::Oversize: pending_.emplace_back(); break;
     case GdbConnection::Got::Nothing: break;
   }
+  if (pending_.size() > kMostPending)
+    leave("the debugger sent " + std::to_string(pending_.size()) + " packets while the program ran; it was let go");
 }
 
 void GdbStub::stop(int signal, uint32_t pc, bool announce) {
