@@ -562,6 +562,8 @@ TEST_F(CommandTest, PhoneTestHoldsAgainstHostileScripts) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]);
   EXPECT_TRUE(got.back().starts_with("3 of 7 passed; --update wrote 1 picture; 4 could not run to the end"))
       << got.back();
+  if (const size_t kept = got.back().find("folders are in "); kept != std::string::npos)
+    fs::remove_all(got.back().substr(kept + 15));
   EXPECT_EQ(slurp(dir / "outside.png"), "not the suite's");
   EXPECT_FALSE(fs::exists(dir / "abs.png"));
   EXPECT_FALSE(fs::exists(dir / "x.png"));
