@@ -9,7 +9,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "files.h"
 #include "session.h"
+#include "user_files.h"
 
 namespace phone::sim {
 
@@ -24,19 +26,13 @@ std::string where(const Command& command) {
   return command.source + ", line " + std::to_string(command.line) + ": ";
 }
 
-// The bytes of a file, or nothing when there is no such file. Throws std::runtime_error naming
-// the file and the cause when it cannot be read.
+// The bytes of a file of the program's folder, or nothing when there is no such file. Throws
+// std::runtime_error naming the file and the cause when it cannot be read, is not a regular
+// file or is larger than a program may write.
 std::optional<std::string> readBytes(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) return std::nullopt;
-  if (error) throw std::runtime_error("cannot read " + path.string() + ": " + error.message());
-  if (!fs::is_regular_file(status))
-    throw std::runtime_error("cannot read " + path.string() + ": not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof())
-    throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
+  bool missing = false;
+  std::string bytes = readInputFile(path, Files::kMaxWrittenBytes, "", &missing);
+  if (missing) return std::nullopt;
   return bytes;
 }
 
@@ -49,33 +45,6 @@ std::string shown(const std::string& bytes, size_t from) {
          fileText(std::string_view(bytes).substr(start, end - start)) + "\"" +
          (end < bytes.size() ? "..." : "");
 }
-
-// A temporary file beside `path`, made exclusively; removed unless renamed over `path`.
-class TemporaryBeside {
- public:
-  explicit TemporaryBeside(const fs::path& path) : target_(path) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-    ::close(fd);
-    path_ = pattern;
-  }
-  ~TemporaryBeside() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  void commit() {
-    std::error_code error;
-    fs::rename(path_, target_, error);
-    if (error) throw std::runtime_error("cannot write " + target_.string() + ": " + error.message());
-    path_.clear();
-  }
-
- private:
-  fs::path target_, path_;
-};
 
 }  // namespace
 
@@ -102,37 +71,13 @@ ScreenDifference compareScreens(const Picture& expected, const Picture& actual) 
   return d;
 }
 
-void writeFileWhole(const fs::path& path, std::string_view bytes) {
-  TemporaryBeside temporary(path);
-  {
-    std::ofstream out(temporary.path(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-  }
-  temporary.commit();
-}
-
-void writePictureWhole(const fs::path& path, const Picture& picture) {
-  TemporaryBeside temporary(path);
-  try {
-    writePng(temporary.path(), picture);
-  } catch (const std::exception& e) {
-    // The cause, named for the file asked for rather than the temporary one.
-    const std::string message = e.what(), written = temporary.path().string() + ": ";
-    const size_t cause = message.find(written);
-    throw std::runtime_error("cannot write " + path.string() + ": " +
-                             (cause == std::string::npos ? message : message.substr(cause + written.size())));
-  }
-  temporary.commit();
-}
-
 void writeSetupFiles(const std::vector<Command>& commands, const fs::path& folder) {
   for (const Command& command : commands)
     if (command.kind == Command::Kind::File) {
       std::error_code error;
       fs::create_directories(folder, error);
-      writeFileWhole(folder / command.text, command.bytes);
+      // A link there is followed only to a file of the same folder.
+      OutputFile::writeWhole(folder / command.text, command.bytes, OutputRules::inside(folder));
     }
 }
 
@@ -166,11 +111,11 @@ void Checks::screen(const Command& command) {
   std::error_code error;
   if (!fs::exists(expected, error)) {
     if (options_.update) {
-      writePictureWhole(expected, actual);
+      writePng(expected, actual);
       return report_(where(command) + "wrote " + expected.string() + " (--update)");
     }
     const fs::path written = output(expected, ".actual.png");
-    writePictureWhole(written, actual);
+    writePng(written, actual);
     return mismatch(command, check + "no such picture; the screen is in " + written.string() +
                                  " (--update writes the picture from the screen)");
   }
@@ -186,12 +131,12 @@ void Checks::screen(const Command& command) {
                           ", within (" + std::to_string(d.left) + ", " + std::to_string(d.top) +
                           ")-(" + std::to_string(d.right) + ", " + std::to_string(d.bottom) + ")";
   if (options_.update) {
-    writePictureWhole(expected, actual);
+    writePng(expected, actual);
     return report_(where(command) + "rewrote " + expected.string() + ": " + box + " (--update)");
   }
   const fs::path actualPath = output(expected, ".actual.png"), diffPath = output(expected, ".diff.png");
-  writePictureWhole(actualPath, actual);
-  writePictureWhole(diffPath, d.picture);
+  writePng(actualPath, actual);
+  writePng(diffPath, d.picture);
   mismatch(command, check + box + "; the screen is in " + actualPath.string() +
                         ", the differences in " + diffPath.string());
 }

@@ -65,13 +65,8 @@ struct ScreenDifference {
 };
 ScreenDifference compareScreens(const Picture& expected, const Picture& actual);
 
-// Writes `bytes` (or a picture) to `path` through a temporary file beside it, renamed over it
-// once complete: a failure leaves nothing half-written. Throws std::runtime_error naming the
-// path and the cause.
-void writeFileWhole(const std::filesystem::path& path, std::string_view bytes);
-void writePictureWhole(const std::filesystem::path& path, const Picture& picture);
-
-// Writes the files of the FILE commands into `folder` (made when missing). Throws
+// Writes the files of the FILE commands into `folder` (made when missing), each as every output
+// is written (OutputFile); a link there is followed only to a file within `folder`. Throws
 // std::runtime_error naming the file and the cause.
 void writeSetupFiles(const std::vector<Command>& commands, const std::filesystem::path& folder);
 

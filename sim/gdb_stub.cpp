@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
+#include "gdb_packets.h"
 #include "gdb_symbols.h"
 #include "image/phone_image.h"
 #include "run.h"
@@ -29,8 +31,12 @@ namespace {
 constexpr int kSigInt = 2, kSigIll = 4, kSigTrap = 5, kSigAbrt = 6, kSigSegv = 11;
 // How long the stub waits for the debugger before the front-end has its turn.
 constexpr int kIdleMs = 40;
-// How many instructions run between looks for the debugger's interrupt (Ctrl-C).
+// How many instructions run between looks for the debugger's interrupt (Ctrl-C), and how long
+// at most between looks when the program runs little.
 constexpr uint32_t kPollEvery = 1 << 14;
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+// Packets kept that came while the program ran.
+constexpr size_t kMostPending = 16;
 // The registers the stub describes: r0-r12, sp, lr, pc, then the CPSR (GDB's number 25).
 constexpr unsigned kRegisters = 17, kCpsrNumber = 25;
 
@@ -66,19 +72,12 @@ std::string hexWord(uint32_t v) {
   return text;
 }
 
-int digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Hex digits to bytes; false when they are not.
 bool unhex(std::string_view text, std::vector<uint8_t>& out) {
   if (text.size() % 2) return false;
   out.clear();
   for (size_t i = 0; i < text.size(); i += 2) {
-    const int hi = digit(text[i]), lo = digit(text[i + 1]);
+    const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
     if (hi < 0 || lo < 0) return false;
     out.push_back(uint8_t(hi << 4 | lo));
   }
@@ -89,10 +88,17 @@ bool unhex(std::string_view text, std::vector<uint8_t>& out) {
 bool number(std::string_view& text, uint32_t& value) {
   size_t used = 0;
   uint64_t v = 0;
-  for (; used < text.size() && digit(text[used]) >= 0 && used < 8; ++used) v = v << 4 | digit(text[used]);
+  for (; used < text.size() && hexDigit(text[used]) >= 0 && used < 8; ++used) v = v << 4 | hexDigit(text[used]);
   if (!used) return false;
   value = uint32_t(v);
   text.remove_prefix(used);
+  return true;
+}
+
+// `c` at the start of `text`, which moves past it.
+bool skip(std::string_view& text, char c) {
+  if (text.empty() || text[0] != c) return false;
+  text.remove_prefix(1);
   return true;
 }
 
@@ -139,7 +145,6 @@ GdbStub::GdbStub(Session& session, uint16_t port) : session_(session) {
 
 GdbStub::~GdbStub() {
   if (image_) image_->unwatch(*this);
-  if (link_ >= 0) ::close(link_);
   if (listen_ >= 0) ::close(listen_);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
@@ -211,10 +216,11 @@ void GdbStub::accept() {
     ::raise(signal);
     throw std::runtime_error("stopped while waiting for the debugger");
   }
-  link_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (link_ < 0) throw std::runtime_error("cannot take the debugger's connection: " + errnoText());
+  const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot take the debugger's connection: " + errnoText());
   const int on = 1;
-  ::setsockopt(link_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  link_ = std::make_unique<GdbConnection>(fd);
   ::close(listen_);  // one debugger a run
   listen_ = -1;
   state_ = Link::Connected;
@@ -248,6 +254,13 @@ void GdbStub::fault(const std::string& what, uint32_t pc) {
 // return address, with the call's registers (the frame record below them leads further back).
 void GdbStub::callEnds(unsigned) {
   if (state_ != Link::Connected || !image_ || isFault(lastSignal_)) return;
+  // A program that runs little between its calls (a clock's tick) still hears the debugger's
+  // interrupt, or that it went away, within a tenth of a second.
+  if (const auto now = std::chrono::steady_clock::now(); now - lastPoll_ >= kPollInterval) {
+    lastPoll_ = now;
+    pollInterrupt();
+    if (state_ != Link::Connected) return;
+  }
   const uint32_t to = image_->returnAddress();
   if (stepping_ || std::find(breakpoints_.begin(), breakpoints_.end(), to) != breakpoints_.end())
     stop(kSigTrap, to, true);
@@ -256,6 +269,8 @@ void GdbStub::callEnds(unsigned) {
 void GdbStub::imageGone() { image_ = nullptr; }
 
 void GdbStub::finish(int status) {
+  if (state_ != Link::Connected) return;
+  pollInterrupt();  // a debugger that went away meanwhile is said, not told the end
   if (state_ != Link::Connected) return;
   // A run that ended with a fault the debugger saw ends "with its signal".
   const bool faulted = status != kExitOk && isFault(lastSignal_);
@@ -269,19 +284,30 @@ void GdbStub::leave(const std::string& why) {
   if (state_ == Link::Gone) return;
   state_ = Link::Gone;
   lost_ = why;
-  if (link_ >= 0) ::close(link_);
-  link_ = -1;
+  link_.reset();
   if (image_) image_->unwatch(*this);
   image_ = nullptr;
   session_.requestEnd();
 }
 
+bool GdbStub::lostNow() {
+  if (state_ == Link::Connected) pollInterrupt();
+  return !lost_.empty();
+}
+
 void GdbStub::pollInterrupt() {
-  pollfd link{link_, POLLIN, 0};
-  if (::poll(&link, 1, 0) <= 0) return;
-  char byte = 0;
-  if (!readByte(byte)) return leave("the debugger disconnected");
-  if (byte == '\x03') interrupted_ = true;
+  std::string packet;
+  switch (link_->receive(packet, 0)) {
+    case GdbConnection::Got::Interrupt: interrupted_ = true; break;
+    case GdbConnection::Got::Gone: return leave(link_->lost());
+    // A packet while the program runs is served at the next stop (a debugger in all-stop mode
+    // sends none: a few are kept, a flood is no debugger).
+    case GdbConnection::Got::Packet: pending_.push_back(std::move(packet)); break;
+    case GdbConnection::Got::Oversize: pending_.emplace_back(); break;
+    case GdbConnection::Got::Nothing: break;
+  }
+  if (pending_.size() > kMostPending)
+    leave("the debugger sent " + std::to_string(pending_.size()) + " packets while the program ran; it was let go");
 }
 
 void GdbStub::stop(int signal, uint32_t pc, bool announce) {
@@ -291,9 +317,26 @@ void GdbStub::stop(int signal, uint32_t pc, bool announce) {
   char reply[32];
   std::snprintf(reply, sizeof reply, "T%02xthread:1;", signal);
   if (announce) send(reply);
-  std::string packet;
   while (state_ == Link::Connected) {
-    if (!readPacket(packet)) return;
+    std::string packet;
+    if (!pending_.empty()) {
+      packet = std::move(pending_.front());
+      pending_.erase(pending_.begin());
+      if (packet.empty()) {  // one that was too large
+        send("E01");
+        continue;
+      }
+    } else {
+      switch (link_->receive(packet, kIdleMs)) {
+        case GdbConnection::Got::Packet: break;
+        case GdbConnection::Got::Oversize: send("E01"); continue;
+        case GdbConnection::Got::Interrupt: continue;  // it stands already
+        case GdbConnection::Got::Gone: return leave(link_->lost());
+        case GdbConnection::Got::Nothing:
+          if (!session_.whileStopped()) return leave("");
+          continue;
+      }
+    }
     switch (answer(packet)) {
       case Resume::Stay: break;
       case Resume::Continue: return;
@@ -303,122 +346,198 @@ void GdbStub::stop(int signal, uint32_t pc, bool announce) {
   }
 }
 
-GdbStub::Resume GdbStub::answer(const std::string& packet) {
-  std::string_view p = packet;
-  auto starts = [&](std::string_view prefix) {
-    if (!p.starts_with(prefix)) return false;
-    p.remove_prefix(prefix.size());
-    return true;
-  };
-  // c, s, C, S and vCont's first action; an address given resumes there.
-  auto resume = [&](char action) {
-    uint32_t at = 0;
-    if ((action == 'c' || action == 's') && number(p, at)) setReg(15, at);
-    return action == 's' || action == 'S' ? Resume::Step : Resume::Continue;
-  };
-  if (starts("qSupported")) {
-    send("PacketSize=4000;QStartNoAckMode+;qXfer:features:read+;vContSupported+");
-  } else if (starts("QStartNoAckMode")) {
-    send("OK");
-    acks_ = false;
-  } else if (starts("qXfer:features:read:target.xml:")) {
-    uint32_t offset = 0, length = 0;
-    const std::string_view xml = kTargetXml;
-    if (!number(p, offset) || !starts(",") || !number(p, length)) {
-      send("E01");
-    } else if (offset >= xml.size()) {
-      send("l");
-    } else {
-      const std::string_view part = xml.substr(offset, length);
-      send((offset + part.size() < xml.size() ? "m" : "l") + std::string(part));
-    }
-  } else if (packet == "?") {
-    char reply[32];
-    std::snprintf(reply, sizeof reply, "T%02xthread:1;", lastSignal_ ? lastSignal_ : kSigTrap);
-    send(reply);
-  } else if (packet == "qAttached") {
-    send("0");  // the run made the program: quitting the debugger ends it
-  } else if (packet == "qC") {
-    send("QC1");
-  } else if (packet == "qfThreadInfo") {
-    send("m1");
-  } else if (packet == "qsThreadInfo") {
-    send("l");
-  } else if (starts("qSymbol")) {
-    send("OK");
-  } else if (starts("H") || starts("T")) {
-    send("OK");
-  } else if (packet == "g") {
-    send(registers());
-  } else if (starts("G")) {
-    std::vector<uint8_t> bytes;
-    if (!unhex(p, bytes) || bytes.size() < kRegisters * 4) {
-      send("E01");
-    } else {
-      for (unsigned n = 0; n < kRegisters; ++n) {
-        const uint8_t* b = &bytes[4 * n];
-        const uint32_t v = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-        if (v != reg(n)) setReg(n, v);
-      }
-      send("OK");
-    }
-  } else if (starts("p")) {
-    uint32_t n = 0;
-    if (!number(p, n) || (n >= 16 && n != kCpsrNumber)) send("E01");
-    else send(hexWord(reg(n == kCpsrNumber ? 16 : n)));
-  } else if (starts("P")) {
-    uint32_t n = 0;
-    std::vector<uint8_t> b;
-    if (!number(p, n) || (n >= 16 && n != kCpsrNumber) || !starts("=") || !unhex(p, b) || b.size() != 4) {
-      send("E01");
-    } else {
-      setReg(n == kCpsrNumber ? 16 : n,
-             uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
-      send("OK");
-    }
-  } else if (starts("m")) {
-    send(readMemory(std::string(p)));
-  } else if (starts("M")) {
-    send(writeMemory(std::string(p)));
-  } else if (starts("Z0,") || starts("Z1,")) {
-    uint32_t at = 0;
-    if (!number(p, at)) return send("E01"), Resume::Stay;
-    if (std::find(breakpoints_.begin(), breakpoints_.end(), at) == breakpoints_.end())
-      breakpoints_.push_back(at);
-    send("OK");
-  } else if (starts("z0,") || starts("z1,")) {
-    uint32_t at = 0;
-    if (!number(p, at)) return send("E01"), Resume::Stay;
-    std::erase(breakpoints_, at);
-    send("OK");
-  } else if (packet == "vCont?") {
-    send("vCont;c;C;s;S");
-  } else if (starts("vCont;")) {
-    const char action = p.empty() ? 'c' : p[0];
-    if (action == 'c' || action == 'C' || action == 's' || action == 'S') {
-      return action == 's' || action == 'S' ? Resume::Step : Resume::Continue;
-    }
-    send("E01");
-  } else if (starts("c")) {
-    return resume('c');
-  } else if (starts("s")) {
-    return resume('s');
-  } else if (starts("C")) {
-    return resume('C');
-  } else if (starts("S")) {
-    return resume('S');
-  } else if (starts("D")) {
-    send("OK");
-    leave("");
-    return Resume::End;
-  } else if (packet == "k" || starts("vKill")) {
-    if (packet != "k") send("OK");
-    leave("");
-    return Resume::End;
-  } else {
-    send("");  // not served here: the debugger does without it
-  }
+// The packets served, as the well-known stubs keep them: the first row whose name the packet
+// starts with (or is, for a row that takes no arguments) serves it with what follows the name.
+// Anything else is answered with an empty packet: not served here, the debugger does without.
+struct GdbStub::Handler {
+  std::string_view name;
+  bool arguments;
+  Resume (GdbStub::*serve)(std::string_view);
+};
+
+const GdbStub::Handler GdbStub::kHandlers[] = {
+    {"qSupported", true, &GdbStub::supported},
+    {"QStartNoAckMode", false, &GdbStub::noAcks},
+    {"qXfer:features:read:target.xml:", true, &GdbStub::targetXml},
+    {"qAttached", true, &GdbStub::attached},
+    {"qC", false, &GdbStub::currentThread},
+    {"qfThreadInfo", false, &GdbStub::firstThreads},
+    {"qsThreadInfo", false, &GdbStub::moreThreads},
+    {"qSymbol", true, &GdbStub::ok},
+    {"H", true, &GdbStub::ok},
+    {"T", true, &GdbStub::ok},
+    {"?", false, &GdbStub::why},
+    {"g", false, &GdbStub::readRegisters},
+    {"G", true, &GdbStub::writeRegisters},
+    {"p", true, &GdbStub::readRegister},
+    {"P", true, &GdbStub::writeRegister},
+    {"m", true, &GdbStub::readMemory},
+    {"M", true, &GdbStub::writeMemory},
+    {"Z0,", true, &GdbStub::insertBreakpoint},
+    {"Z1,", true, &GdbStub::insertBreakpoint},
+    {"z0,", true, &GdbStub::removeBreakpoint},
+    {"z1,", true, &GdbStub::removeBreakpoint},
+    {"vCont?", false, &GdbStub::resumeActions},
+    {"vCont;", true, &GdbStub::resumeAction},
+    {"vKill", true, &GdbStub::killProcess},
+    {"k", false, &GdbStub::kill},
+    {"c", true, &GdbStub::continueAt},
+    {"s", true, &GdbStub::stepAt},
+    {"C", true, &GdbStub::continueWithSignal},
+    {"S", true, &GdbStub::stepWithSignal},
+    {"D", true, &GdbStub::detach},
+};
+
+GdbStub::Resume GdbStub::answer(std::string_view packet) {
+  for (const Handler& handler : kHandlers)
+    if (handler.arguments ? packet.starts_with(handler.name) : packet == handler.name)
+      return (this->*handler.serve)(packet.substr(handler.name.size()));
+  send("");
   return Resume::Stay;
+}
+
+GdbStub::Resume GdbStub::reply(const std::string& payload) {
+  send(payload);
+  return Resume::Stay;
+}
+
+GdbStub::Resume GdbStub::supported(std::string_view) {
+  char sizes[32];
+  std::snprintf(sizes, sizeof sizes, "PacketSize=%zx", GdbConnection::kMaxPayload);
+  return reply(std::string(sizes) + ";QStartNoAckMode+;qXfer:features:read+;vContSupported+");
+}
+
+GdbStub::Resume GdbStub::noAcks(std::string_view) {
+  send("OK");  // still acknowledged
+  link_->setAcks(false);
+  return Resume::Stay;
+}
+
+GdbStub::Resume GdbStub::targetXml(std::string_view p) {
+  uint32_t offset = 0, length = 0;
+  const std::string_view xml = kTargetXml;
+  if (!number(p, offset) || !skip(p, ',') || !number(p, length)) return reply("E01");
+  if (offset >= xml.size()) return reply("l");
+  const std::string_view part = xml.substr(offset, std::min<size_t>(length, GdbConnection::kMaxPayload - 1));
+  return reply((offset + part.size() < xml.size() ? "m" : "l") + std::string(part));
+}
+
+GdbStub::Resume GdbStub::why(std::string_view) {
+  char reply[32];
+  std::snprintf(reply, sizeof reply, "T%02xthread:1;", lastSignal_ ? lastSignal_ : kSigTrap);
+  return this->reply(reply);
+}
+
+// The run made the program: quitting the debugger ends it.
+GdbStub::Resume GdbStub::attached(std::string_view) { return reply("0"); }
+GdbStub::Resume GdbStub::currentThread(std::string_view) { return reply("QC1"); }
+GdbStub::Resume GdbStub::firstThreads(std::string_view) { return reply("m1"); }
+GdbStub::Resume GdbStub::moreThreads(std::string_view) { return reply("l"); }
+GdbStub::Resume GdbStub::ok(std::string_view) { return reply("OK"); }
+GdbStub::Resume GdbStub::readRegisters(std::string_view) { return reply(registers()); }
+
+GdbStub::Resume GdbStub::writeRegisters(std::string_view p) {
+  std::vector<uint8_t> bytes;
+  if (!unhex(p, bytes) || bytes.size() < kRegisters * 4) return reply("E01");
+  for (unsigned n = 0; n < kRegisters; ++n) {
+    const uint8_t* b = &bytes[4 * n];
+    const uint32_t v = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    if (v != reg(n)) setReg(n, v);
+  }
+  return reply("OK");
+}
+
+GdbStub::Resume GdbStub::readRegister(std::string_view p) {
+  uint32_t n = 0;
+  if (!number(p, n) || (n >= 16 && n != kCpsrNumber)) return reply("E01");
+  return reply(hexWord(reg(n == kCpsrNumber ? 16 : n)));
+}
+
+GdbStub::Resume GdbStub::writeRegister(std::string_view p) {
+  uint32_t n = 0;
+  std::vector<uint8_t> b;
+  if (!number(p, n) || (n >= 16 && n != kCpsrNumber) || p.empty() || p[0] != '=' ||
+      !unhex(p.substr(1), b) || b.size() != 4)
+    return reply("E01");
+  setReg(n == kCpsrNumber ? 16 : n, uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+  return reply("OK");
+}
+
+// A block of the program's memory; an address or length outside it is an error, never a read
+// of anything else. A block longer than a reply holds is answered in part, as the protocol lets.
+GdbStub::Resume GdbStub::readMemory(std::string_view p) {
+  uint32_t at = 0, length = 0;
+  if (!number(p, at) || !skip(p, ',') || !number(p, length) || !p.empty())
+    return reply("E01");
+  std::string bytes(std::min<size_t>(length, GdbConnection::kMaxPayload / 2), '\0');
+  if (!image_->peek(at, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()})) return reply("E14");
+  return reply(hex(bytes));
+}
+
+GdbStub::Resume GdbStub::writeMemory(std::string_view p) {
+  uint32_t at = 0, length = 0;
+  std::vector<uint8_t> bytes;
+  if (!number(p, at) || !skip(p, ',') || !number(p, length) || !skip(p, ':') || !unhex(p, bytes) ||
+      bytes.size() != length)
+    return reply("E01");
+  return reply(image_->poke(at, bytes) ? "OK" : "E14");
+}
+
+GdbStub::Resume GdbStub::insertBreakpoint(std::string_view p) {
+  uint32_t at = 0;
+  if (!number(p, at)) return reply("E01");
+  if (std::find(breakpoints_.begin(), breakpoints_.end(), at) == breakpoints_.end()) breakpoints_.push_back(at);
+  return reply("OK");
+}
+
+GdbStub::Resume GdbStub::removeBreakpoint(std::string_view p) {
+  uint32_t at = 0;
+  if (!number(p, at)) return reply("E01");
+  std::erase(breakpoints_, at);
+  return reply("OK");
+}
+
+GdbStub::Resume GdbStub::resumeActions(std::string_view) { return reply("vCont;c;C;s;S"); }
+
+// vCont's first action: the program has one thread.
+GdbStub::Resume GdbStub::resumeAction(std::string_view p) {
+  const char action = p.empty() ? 'c' : p[0];
+  if (action == 'c' || action == 'C') return Resume::Continue;
+  if (action == 's' || action == 'S') return Resume::Step;
+  return reply("E01");
+}
+
+// c and s may name where to go on from.
+GdbStub::Resume GdbStub::continueAt(std::string_view p) {
+  uint32_t at = 0;
+  if (number(p, at)) setReg(15, at);
+  return Resume::Continue;
+}
+
+GdbStub::Resume GdbStub::stepAt(std::string_view p) {
+  continueAt(p);
+  return Resume::Step;
+}
+
+GdbStub::Resume GdbStub::continueWithSignal(std::string_view) { return Resume::Continue; }
+GdbStub::Resume GdbStub::stepWithSignal(std::string_view) { return Resume::Step; }
+
+GdbStub::Resume GdbStub::detach(std::string_view) {
+  send("OK");
+  leave("");
+  return Resume::End;
+}
+
+// k is not answered (the debugger does not wait for it); vKill is.
+GdbStub::Resume GdbStub::kill(std::string_view) {
+  leave("");
+  return Resume::End;
+}
+
+GdbStub::Resume GdbStub::killProcess(std::string_view) {
+  send("OK");
+  leave("");
+  return Resume::End;
 }
 
 uint32_t GdbStub::reg(unsigned n) const {
@@ -437,77 +556,8 @@ std::string GdbStub::registers() const {
   return out;
 }
 
-std::string GdbStub::readMemory(const std::string& args) const {
-  std::string_view p = args;
-  uint32_t at = 0, length = 0;
-  if (!number(p, at) || p.empty() || p[0] != ',') return "E01";
-  p.remove_prefix(1);
-  if (!number(p, length) || length > 0x10000) return "E01";
-  std::string bytes(length, '\0');
-  if (!image_->peek(at, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()})) return "E14";
-  return hex(bytes);
-}
-
-std::string GdbStub::writeMemory(const std::string& args) {
-  std::string_view p = args;
-  uint32_t at = 0, length = 0;
-  std::vector<uint8_t> bytes;
-  if (!number(p, at) || p.empty() || p[0] != ',') return "E01";
-  p.remove_prefix(1);
-  if (!number(p, length) || p.empty() || p[0] != ':') return "E01";
-  p.remove_prefix(1);
-  if (!unhex(p, bytes) || bytes.size() != length) return "E01";
-  return image_->poke(at, bytes) ? "OK" : "E14";
-}
-
-bool GdbStub::readByte(char& byte) {
-  for (;;) {
-    const ssize_t got = ::recv(link_, &byte, 1, 0);
-    if (got == 1) return true;
-    if (got < 0 && errno == EINTR) continue;
-    return false;
-  }
-}
-
-// One packet's payload, acknowledged; the front-end has its turn while none comes. False when
-// the debugger is gone (the link closed, or the window closed meanwhile).
-bool GdbStub::readPacket(std::string& packet) {
-  pollfd link{link_, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&link, 1, kIdleMs);
-    if (ready < 0 && errno != EINTR) return leave("the debugger's connection failed: " + errnoText()), false;
-    if (ready > 0) break;
-    if (!session_.whileStopped()) return leave(""), false;
-  }
-  char byte = 0;
-  do {
-    if (!readByte(byte)) return leave("the debugger disconnected"), false;
-  } while (byte != '$');  // acks, and an interrupt while already stopped
-  packet.clear();
-  for (;;) {
-    if (!readByte(byte)) return leave("the debugger disconnected"), false;
-    if (byte == '#') break;
-    packet += byte;
-  }
-  char sum[2];
-  if (!readByte(sum[0]) || !readByte(sum[1])) return leave("the debugger disconnected"), false;
-  if (acks_) ::send(link_, "+", 1, MSG_NOSIGNAL);
-  return true;
-}
-
 void GdbStub::send(const std::string& payload) {
-  if (link_ < 0) return;
-  uint8_t sum = 0;
-  for (char c : payload) sum = uint8_t(sum + uint8_t(c));
-  char tail[4];
-  std::snprintf(tail, sizeof tail, "#%02x", sum);
-  const std::string packet = "$" + payload + tail;
-  for (size_t sent = 0; sent < packet.size();) {
-    const ssize_t n = ::send(link_, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return leave("the debugger disconnected");
-    sent += size_t(n);
-  }
+  if (link_ && !link_->send(payload)) leave(link_->lost());
 }
 
 }  // namespace phone::sim

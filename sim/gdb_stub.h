@@ -7,13 +7,21 @@
 // Session::whileStopped() every few tens of milliseconds (the window stays drawn and can be
 // closed). A debugger that detaches or kills the program, or a window closed while stopped,
 // ends the run once the call in progress returns (Session::requestEnd).
+// So does a debugger that goes away unasked (lost() says so, and the run fails): the program
+// is the debugger's, as gdb's qAttached 0 tells it. Packets go through GdbConnection
+// (gdb_packets.h: checksums, acknowledgements, size limit, bounded reads and sends); each kind
+// is served by its row of kHandlers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "gdb_packets.h"
 #include "image/debug_hooks.h"
 
 namespace phone {
@@ -46,6 +54,9 @@ class GdbStub final : public ImageWatcher {
   // Why the debugger went away unasked ("the debugger disconnected"), or "" when it is still
   // there or left as a debugger does (detach, kill, quit).
   const std::string& lost() const { return lost_; }
+  // The same after a look at the connection: a debugger gone while the program waited for
+  // input is found now. True when it went away unasked.
+  bool lostNow();
 
   // The gdb-multiarch command for the image copy at `symbols` and this port.
   std::string command(const std::filesystem::path& symbols) const;
@@ -60,26 +71,55 @@ class GdbStub final : public ImageWatcher {
  private:
   enum class Link { Waiting, Connected, Gone };
   enum class Resume { Stay, Continue, Step, End };
+  struct Handler;
+  static const Handler kHandlers[];
 
   void accept();
   // Serves the debugger while the program stands still at `pc` for `signal`; `announce`: the
   // debugger waits for a stop reply (it asked to continue or step).
   void stop(int signal, uint32_t pc, bool announce);
-  Resume answer(const std::string& packet);
+  // The packet served by its row of kHandlers.
+  Resume answer(std::string_view packet);
   void leave(const std::string& why);  // "" when the debugger left as asked
-  bool readPacket(std::string& packet);
   void send(const std::string& payload);
-  bool readByte(char& byte);
   void pollInterrupt();
+
+  // The packet handlers, one a row of kHandlers; each gets what follows the packet's name.
+  Resume reply(const std::string& payload);
+  Resume supported(std::string_view);
+  Resume noAcks(std::string_view);
+  Resume targetXml(std::string_view);
+  Resume why(std::string_view);
+  Resume attached(std::string_view);
+  Resume currentThread(std::string_view);
+  Resume firstThreads(std::string_view);
+  Resume moreThreads(std::string_view);
+  Resume ok(std::string_view);
+  Resume readRegisters(std::string_view);
+  Resume writeRegisters(std::string_view);
+  Resume readRegister(std::string_view);
+  Resume writeRegister(std::string_view);
+  Resume readMemory(std::string_view);
+  Resume writeMemory(std::string_view);
+  Resume insertBreakpoint(std::string_view);
+  Resume removeBreakpoint(std::string_view);
+  Resume resumeActions(std::string_view);
+  Resume resumeAction(std::string_view);
+  Resume continueAt(std::string_view);
+  Resume stepAt(std::string_view);
+  Resume continueWithSignal(std::string_view);
+  Resume stepWithSignal(std::string_view);
+  Resume detach(std::string_view);
+  Resume kill(std::string_view);
+  Resume killProcess(std::string_view);
 
   std::string registers() const;
   uint32_t reg(unsigned n) const;
   void setReg(unsigned n, uint32_t value);
-  std::string readMemory(const std::string& args) const;
-  std::string writeMemory(const std::string& args);
 
   Session& session_;
-  int listen_ = -1, link_ = -1;
+  int listen_ = -1;
+  std::unique_ptr<GdbConnection> link_;
   uint16_t port_ = 0;
   Link state_ = Link::Waiting;
   PhoneImage* image_ = nullptr;
@@ -89,6 +129,8 @@ class GdbStub final : public ImageWatcher {
   uint32_t pc_ = 0;         // where the program stands
   int lastSignal_ = 0;      // the signal of the last stop (a fault's, when it ends the run)
   uint32_t untilPoll_ = 0;  // instructions until the next look for the debugger's interrupt
+  std::chrono::steady_clock::time_point lastPoll_{};
+  std::vector<std::string> pending_;  // packets that came while the program ran ("": too large)
   std::string lost_;
 };
 

@@ -24,6 +24,7 @@
 #include "session.h"
 #include "new_program.h"
 #include "test_runner.h"
+#include "user_files.h"
 
 namespace fs = std::filesystem;
 using namespace phone;
@@ -198,26 +199,25 @@ int fail(const std::string& message, int status = kExitFailure) {
 }
 
 // The trace file, opened before the run so that a path that cannot be written is refused at
-// once; the session writes each call into it as it happens (a restart included).
+// once; the session writes each call into it as it happens (a restart included), and it takes
+// its place when the run ends (written as every output is: OutputFile).
 class TraceFile {
  public:
-  explicit TraceFile(const fs::path& path) : path_(path) {
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) throw std::runtime_error("cannot write trace " + path.string() + ": " +
-                                        std::strerror(errno));
-  }
+  explicit TraceFile(const fs::path& path) : out_(path, OutputRules::named("trace")) {}
   std::ostream* stream() { return &out_; }
   // False after one line on standard error when the file could not be written.
   bool close() {
-    out_.close();
-    if (out_) return true;
-    report("cannot write trace " + path_.string() + ": " + std::strerror(errno));
-    return false;
+    try {
+      out_.close();
+      return true;
+    } catch (const std::exception& e) {
+      report(e.what());
+      return false;
+    }
   }
 
  private:
-  fs::path path_;
-  std::ofstream out_;
+  OutputStream out_;
 };
 
 // The image APP names: a program the command knows is its image among the command's files; a
@@ -385,7 +385,7 @@ class Inspection {
   // program started). Returns the run's status, a failure when a tool failed.
   int finish(int status, const Session& session) {
     if (debugger_) {
-      if (!debugger_->lost().empty()) {
+      if (debugger_->lostNow()) {
         report(debugger_->lost() + "; the run ended");
         if (status == kExitOk) status = kExitFailure;
       }

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "user_files.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
@@ -16,10 +18,6 @@
 namespace phone::sim {
 
 namespace {
-
-// A script is words a person wrote: more than this is no script (--script /dev/zero would
-// otherwise be read until memory runs out).
-constexpr size_t kMaxScriptBytes = 1u << 20;
 
 // The script `name` from `in`, whole. Throws std::runtime_error naming it and the cause when it
 // cannot be read or is too large.
@@ -236,10 +234,9 @@ void makeDataDir(const std::filesystem::path& dir) {
 }
 
 void writeTrace(const std::filesystem::path& path, const Trace& trace) {
-  std::ofstream out(path);
+  OutputStream out(path, OutputRules::named("trace"));
   for (const auto& line : trace.lines()) out << line << "\n";
   out.close();
-  if (!out) throw std::runtime_error("cannot write trace " + path.string() + ": " + std::strerror(errno));
 }
 
 std::filesystem::path defaultDataDir() {

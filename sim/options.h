@@ -61,6 +61,10 @@ RunRequest checkRequest(const CLI::App& app, const CommandLine& line);
 // "HH:MM:SS" to a time of day, or nullopt.
 std::optional<TimeOfDay> parseClock(const std::string& text);
 
+// A script is words a person wrote: more than this is no script (--script /dev/zero would
+// otherwise be read until memory runs out).
+inline constexpr size_t kMaxScriptBytes = 1u << 20;
+
 // The commands of --keys, then of --script FILE ("-": standard input; empty: none). The
 // picture of an EXPECT SCREEN in a script file is taken from the script's folder. Throws
 // ScriptError for a script that cannot be run, std::runtime_error with the cause when the file

@@ -1,21 +1,16 @@
 #include "profiler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cxxabi.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 
 #include "image/phone_image.h"
+#include "user_files.h"
 
 namespace phone::sim {
 
@@ -25,38 +20,6 @@ constexpr const char* kPlatformFile = "(platform)";
 // Files of the profile that are no source file: the image (its code outside the line table) and
 // the platform (its calls' stubs).
 constexpr int kImageFile = 0, kPlatformFileId = 1;
-
-// Writes `text` to `path` as a whole: into a fresh file beside it, which then takes its place
-// (nothing is left of it when that fails). Throws std::system_error.
-void writeWhole(const std::filesystem::path& path, const std::string& text) {
-  std::string temporary = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw std::system_error(errno, std::generic_category());
-  struct Unfinished {
-    int fd;
-    const std::string& path;
-    bool done = false;
-    ~Unfinished() {
-      if (fd >= 0) ::close(fd);
-      if (!done) ::unlink(path.c_str());
-    }
-    [[noreturn]] static void fail(int error) { throw std::system_error(error, std::generic_category()); }
-  } file{fd, temporary};
-  for (size_t written = 0; written < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Unfinished::fail(n < 0 ? errno : ENOSPC);
-    written += size_t(n);
-  }
-  // Readable as the user's other files are (mkstemp makes it private).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) Unfinished::fail(errno);
-  file.fd = -1;
-  if (::close(fd) != 0) Unfinished::fail(errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) Unfinished::fail(errno);
-  file.done = true;
-}
 
 // A routine's name as its source has it (the phone's C++ names are mangled as the host's).
 std::string readable(const std::string& name) {
@@ -70,14 +33,14 @@ std::string readable(const std::string& name) {
 // The image's line table, its sections where the loader put them: from the image's file, read
 // again (bounded as the loader bounds it). An image that cannot be read again has none.
 LineTable readLines(const PhoneImage& image) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(image.path(), error);
-  if (error || size > PhoneImage::kMaxFileBytes) return {};
-  std::ifstream in(image.path(), std::ios::binary);
-  std::vector<uint8_t> file(static_cast<size_t>(size));
-  in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
-  file.resize(size_t(in.gcount()));
-  if (in.bad() || file.empty()) return {};
+  std::string bytes;
+  try {
+    bytes = readInputFile(image.path(), PhoneImage::kMaxFileBytes, "image");
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+  if (bytes.empty()) return {};
+  const std::vector<uint8_t> file(bytes.begin(), bytes.end());
   const auto& placed = image.placedSections();
   return LineTable::read(file, [&](uint32_t index) -> std::optional<uint32_t> {
     for (const PlacedSection& s : placed)
@@ -96,14 +59,8 @@ std::string hex8(uint32_t v) {
 
 Profiler::Profiler(std::filesystem::path path, std::string command)
     : path_(std::move(path)), command_(std::move(command)) {
-  // What would stop the write at the end is refused now, before the run.
-  std::error_code error;
-  if (std::filesystem::is_directory(path_, error))
-    throw std::runtime_error("cannot write profile " + path_.string() + ": it is a folder");
-  const std::filesystem::path folder = path_.parent_path().empty() ? "." : path_.parent_path();
-  if (::access(folder.c_str(), W_OK) != 0 ||
-      (std::filesystem::exists(path_, error) && ::access(path_.c_str(), W_OK) != 0))
-    throw std::runtime_error("cannot write profile " + path_.string() + ": " + std::strerror(errno));
+  // Opened now: what would stop the write at the end is refused before the run.
+  out_.emplace(path_, OutputRules::named("profile"));
   routines_.push_back({"(firmware)", true, 0, {kPlatformFileId, 0}, 0, {}});
   byName_["(firmware)"] = kFirmware;
   files_ = {"", kPlatformFile};
@@ -311,11 +268,8 @@ std::string Profiler::finish(uint64_t keys) {
   while (!stack_.empty()) leave();  // a run that ended inside a call: what ran still counts
   runs_.clear();
 
-  try {
-    writeWhole(path_, text());
-  } catch (const std::system_error& e) {
-    throw std::runtime_error("cannot write profile " + path_.string() + ": " + e.code().message());
-  }
+  out_->write(text());
+  out_->commit();
 
   const uint64_t instructions = instructions_ - startupInstructions_;
   const uint64_t calls = platformCalls_ - startupCalls_;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +25,7 @@
 
 #include "image/debug_hooks.h"
 #include "line_table.h"
+#include "user_files.h"
 
 namespace phone {
 class PhoneImage;
@@ -109,6 +111,7 @@ class Profiler final : public ImageWatcher {
   std::string text() const;
 
   std::filesystem::path path_;
+  std::optional<OutputFile> out_;  // opened with the run, written at its end
   std::string command_, imageName_;
   PhoneImage* image_ = nullptr;
   std::vector<Routine> routines_;

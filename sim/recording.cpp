@@ -1,8 +1,6 @@
 #include "recording.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +10,8 @@
 #include <utility>
 #include <string>
 #include <vector>
+
+#include "user_files.h"
 
 namespace phone::sim {
 
@@ -41,33 +41,23 @@ Rect changed(const Picture* before, const Picture& now) {
 
 uint32_t key(Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
-// Why giflib failed: the system's cause when it could not write or close the file (a full disk
-// says so, not "Failed to close given file"), `systemError` being errno just after.
-std::string cause(int gifError, int systemError) {
-  if ((gifError == E_GIF_ERR_WRITE_FAILED || gifError == E_GIF_ERR_CLOSE_FAILED) && systemError)
-    return std::strerror(systemError);
-  return GifErrorString(gifError);
-}
-
-// A file that could not be written whole is no recording: it goes (not a device).
-void removeFile(const std::filesystem::path& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+// giflib's output: the file's stream, which keeps the cause of a failure.
+int put(GifFileType* gif, const GifByteType* bytes, int size) {
+  auto* out = static_cast<OutputStream*>(gif->UserData);
+  out->write(reinterpret_cast<const char*>(bytes), size);
+  return *out ? size : 0;
 }
 
 }  // namespace
 
 Recording::Recording(const std::filesystem::path& path) : path_(path) {
-  // Opened here rather than by giflib, which would make the file readable by its owner only.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+  // Written as every output is (a regular file replaced once whole, a device written through).
+  out_ = std::make_unique<OutputStream>(path, OutputFile::Rules{});
   int error = 0;
-  gif_ = EGifOpenFileHandle(fd, &error);
+  gif_ = EGifOpen(out_.get(), put, &error);
   if (!gif_) {
-    const int systemError = errno;
-    ::close(fd);
-    removeFile(path);
-    throw std::runtime_error("cannot write " + path.string() + ": " + cause(error, systemError));
+    out_.reset();
+    throw std::runtime_error("cannot write " + path.string() + ": " + GifErrorString(error));
   }
   EGifSetGifVersion(gif_, true);
   if (EGifPutScreenDesc(gif_, W, H, 8, 0, nullptr) == GIF_ERROR) fail("the screen");
@@ -82,11 +72,11 @@ Recording::~Recording() {
 }
 
 void Recording::fail(const char* what) {
-  const int systemError = errno;
+  const std::string cause = out_ && !out_->error().empty() ? out_->error() : "";
   const int error = gif_ ? gif_->Error : 0;
   abandon();
-  throw std::runtime_error("cannot write " + path_.string() + " (" + what +
-                           "): " + cause(error, systemError));
+  if (!cause.empty()) throw std::runtime_error(cause);
+  throw std::runtime_error("cannot write " + path_.string() + " (" + what + "): " + GifErrorString(error));
 }
 
 void Recording::abandon() {
@@ -95,7 +85,7 @@ void Recording::abandon() {
     EGifCloseFile(gif, &ignored);
   }
   failed_ = true;
-  removeFile(path_);
+  out_.reset();  // what was written goes; the file named stays as it was
 }
 
 void Recording::frame(const Picture& picture, uint64_t nowMs) {
@@ -122,11 +112,17 @@ void Recording::finish(uint64_t nowMs) {
   pending_.reset();
   int error = 0;
   GifFileType* gif = std::exchange(gif_, nullptr);
-  errno = 0;
   if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-    const int systemError = errno;
+    const std::string cause = out_ && !out_->error().empty() ? out_->error()
+                                                            : "cannot write " + path_.string() + ": " + GifErrorString(error);
     abandon();
-    throw std::runtime_error("cannot write " + path_.string() + ": " + cause(error, systemError));
+    throw std::runtime_error(cause);
+  }
+  try {
+    out_->close();
+  } catch (const std::exception&) {
+    abandon();
+    throw;
   }
 }
 

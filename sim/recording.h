@@ -5,17 +5,22 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "picture.h"
 
 struct GifFileType;
 
+namespace phone {
+class OutputStream;
+}
+
 namespace phone::sim {
 
 class Recording {
  public:
-  // Opens the file. Throws std::runtime_error naming the path and the cause when it cannot.
+  // Opens the file (written as every output is: OutputFile). Throws std::runtime_error naming the path and the cause when it cannot.
   explicit Recording(const std::filesystem::path& path);
   // Finishes the file (as finish() does), dropping any error.
   ~Recording();
@@ -40,6 +45,7 @@ class Recording {
   void abandon();
 
   std::filesystem::path path_;
+  std::unique_ptr<OutputStream> out_;
   GifFileType* gif_ = nullptr;
   std::optional<Picture> written_;  // the picture the file shows so far
   std::optional<Picture> pending_;  // the newest picture, its time not known yet

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include "input.h"
 #include "run.h"
 #include "script.h"
+#include "user_files.h"
 
 namespace phone::sim {
 
@@ -47,10 +47,7 @@ std::string keyWord(uint8_t code) {
 
 ScriptRecorder::ScriptRecorder(const fs::path& file, Session& session, const std::string& app,
                                const fs::path& folder, const std::string& replay)
-    : path_(file), session_(session) {
-  out_.open(file, std::ios::binary | std::ios::trunc);
-  if (!out_)
-    throw std::runtime_error("cannot write script " + file.string() + ": " + std::strerror(errno));
+    : path_(file), session_(session), out_(file, OutputRules::named("script")) {
   const std::vector<fs::path> files = folderFiles(folder);
   // FILE lines write into the folder --dir names.
   out_ << "# A session of the phone window, saved by --save-script. It replays headless:\n"
@@ -58,24 +55,28 @@ ScriptRecorder::ScriptRecorder(const fs::path& file, Session& session, const std
        << file.filename().string() << "\n"
        << "APP " << app << "\n";
   for (const fs::path& path : files) {
-    std::error_code error;
-    const uintmax_t size = fs::file_size(path, error);
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (error || !in.is_open() || size > kMostFileBytes) {
+    std::string bytes;
+    try {
+      bytes = readInputFile(path, kMostFileBytes);
+    } catch (const std::exception&) {
+      std::error_code error;
+      const bool large = fs::file_size(path, error) > kMostFileBytes && !error;
       out_ << "# not saved: " << printable(path.filename().string())
-           << (size > kMostFileBytes ? " (larger than 64 KiB)\n" : " (cannot be read)\n");
+           << (large ? " (larger than 64 KiB)\n" : " (cannot be read)\n");
       continue;
     }
     out_ << "FILE " << word(path.filename().string()) << " \"" << fileText(bytes) << "\"\n";
   }
   out_.flush();
-  if (!out_)
-    throw std::runtime_error("cannot write script " + file.string() + ": " + std::strerror(errno));
+  if (!out_) throw std::runtime_error(out_.error());
   session_.onReceived([this](const Session::Received& what) { received(what); });
 }
 
-ScriptRecorder::~ScriptRecorder() { session_.onReceived(nullptr); }
+// A run cut short by an error keeps the script up to that moment.
+ScriptRecorder::~ScriptRecorder() {
+  session_.onReceived(nullptr);
+  if (!finished_) finish();
+}
 
 void ScriptRecorder::write(const std::string& command, uint64_t at) {
   if (stopped_ || failed_) return;
@@ -85,7 +86,7 @@ void ScriptRecorder::write(const std::string& command, uint64_t at) {
   out_.flush();  // whole lines, as they happen
   if (!out_) {
     failed_ = true;
-    report("cannot write script " + path_.string() + ": " + std::strerror(errno));
+    report(out_.error());
   }
 }
 
@@ -109,11 +110,14 @@ void ScriptRecorder::stop() { stopped_ = true; }
 
 bool ScriptRecorder::finish() {
   session_.onReceived(nullptr);
-  if (!out_.is_open()) return !failed_;
-  out_.close();
-  if (!failed_ && !out_) {
+  if (finished_) return !failed_;
+  finished_ = true;
+  if (failed_) return false;
+  try {
+    out_.close();
+  } catch (const std::exception& e) {
     failed_ = true;
-    report("cannot write script " + path_.string() + ": " + std::strerror(errno));
+    report(e.what());
   }
   return !failed_;
 }

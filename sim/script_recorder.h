@@ -2,14 +2,16 @@
 // (APP) and the files of its folder at the start (FILE), then each key the program receives by
 // its script word (a held key's repeats each), the character editor's text and answer (TYPE
 // then OK, or BACK), a SHOT for each screenshot, and WAIT for the platform time between them.
-// Each line is written whole as it happens: a run cut short leaves a script up to that moment.
+// Each line is written whole as it happens into a fresh file that takes the named file's place
+// when the recording ends (as every output is written: OutputFile); a run cut short by an error
+// leaves the script up to that moment.
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "session.h"
+#include "user_files.h"
 
 namespace phone::sim {
 
@@ -46,10 +48,11 @@ class ScriptRecorder {
 
   std::filesystem::path path_;
   Session& session_;
-  std::ofstream out_;
+  OutputStream out_;
   uint64_t last_ = 0;  // platform time of the last line
   bool stopped_ = false;
   bool failed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace phone::sim

@@ -20,6 +20,7 @@ struct TestLine {
   std::string junit;                 // FILE.xml, or ""
   std::string shard;                 // "I/N", or ""
   int jobs = 0;                      // 0: the cores
+  int timeoutSeconds = 60;           // wall-clock time a script's run may take
   bool update = false;
 };
 

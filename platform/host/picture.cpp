@@ -2,6 +2,8 @@
 // written in stored blocks and not read.
 #include "picture.h"
 
+#include "user_files.h"
+
 #if PHONE_HAS_LIBPNG
 #include <png.h>
 
@@ -44,21 +46,13 @@ struct PngImage {
 
 #endif
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The whole file; reading through stdio keeps errno's cause for the message.
-[[maybe_unused]] std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw readError(path, std::strerror(errno));
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  if (std::ferror(file.get())) throw readError(path, std::strerror(errno));
-  return bytes;
+// The most a picture's file may hold at `scale`: its pixels stored without compression (a row
+// filter byte each, deflate's stored blocks), and a megabyte of other chunks. No picture
+// written at that scale is larger; anything else is refused before it is read.
+[[maybe_unused]] size_t mostPngBytes(int scale) {
+  const size_t rows = size_t(Picture::kHeight) * scale, row = size_t(Picture::kWidth) * scale * 3 + 1;
+  const size_t raw = rows * row;
+  return raw + raw / 1024 + (size_t(1) << 20);
 }
 
 void checkScale(const std::filesystem::path& path, int scale, const char* what) {
@@ -131,21 +125,10 @@ void writePng(const std::filesystem::path& path, const Picture& picture, int sca
     }
   }
 
-  // Encoded in memory first so that a file error is reported with the system's cause.
+  // Encoded in memory first, then written by the rule of every output (a regular file replaced
+  // whole, a device written through, nothing else touched).
   const std::vector<uint8_t> bytes = encodePng(path, rows, width, height);
-  const size_t size = bytes.size();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw writeError(path, std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, size, file) == size;
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const int error = written ? errno : writeErrno;
-    // A picture not written whole is none: nothing is left of it (a device is left alone).
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-    throw writeError(path, std::strerror(error));
-  }
+  OutputFile::writeWhole(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 #if !PHONE_HAS_LIBPNG
@@ -155,7 +138,7 @@ Picture readPng(const std::filesystem::path& path, int) {
 #else
 Picture readPng(const std::filesystem::path& path, int scale) {
   checkScale(path, scale, "cannot read");
-  const std::vector<uint8_t> bytes = fileBytes(path);
+  const std::string bytes = readInputFile(path, mostPngBytes(scale));
 
   PngImage png;
   if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))

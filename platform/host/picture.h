@@ -74,12 +74,14 @@ class Picture {
 };
 
 // Writes the picture as an 8-bit RGB PNG with each pixel enlarged to `scale` x `scale`
-// (1 to 64); the same picture gives the same bytes. Throws std::runtime_error naming the path
-// and the cause when it cannot.
+// (1 to 64); the same picture gives the same bytes. The file is written as every output is
+// (OutputFile: a regular file replaced whole, a device written through, nothing else touched).
+// Throws std::runtime_error naming the path and the cause when it cannot.
 void writePng(const std::filesystem::path& path, const Picture& picture, int scale = 1);
 
 // Reads a PNG written by writePng at `scale`. Throws std::runtime_error naming the path and
-// the cause when the file cannot be read or decoded, is not the screen's size times `scale`, or
+// the cause when the file is not a regular file or is larger than such a picture can be (it is
+// then not read), cannot be read or decoded, is not the screen's size times `scale`, or
 // has a square of `scale` x `scale` that is not one colour.
 Picture readPng(const std::filesystem::path& path, int scale = 1);
 

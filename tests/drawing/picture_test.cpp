@@ -158,6 +158,8 @@ TEST_F(PngTest, ErrorsNameThePathAndTheCause) {
   const fs::path text = dir / "text.png", cut = dir / "cut.png", big = dir / "big.png",
                  speckled = dir / "speckled.png";
   std::ofstream(text) << "not a picture";
+  const fs::path huge = dir / "huge.png";
+  std::ofstream(huge) << std::string(2 << 20, 'x');
   writePng(big, pattern(), 3);
   writePng(cut, pattern());
   const std::string whole = bytesOf(cut);
@@ -176,7 +178,9 @@ TEST_F(PngTest, ErrorsNameThePathAndTheCause) {
        "No such file or directory"},
       {[&] { writePng(dir / "a.png", pattern(), 0); }, dir / "a.png", "scale 0 is not 1 to 64"},
       {[&] { readPng(dir / "missing.png"); }, dir / "missing.png", "No such file or directory"},
-      {[&] { readPng(dir); }, dir, "Is a directory"},
+      {[&] { readPng(dir); }, dir, "it is a folder"},
+      // Larger than any picture of the screen can be: refused before it is read.
+      {[&] { readPng(huge); }, huge, "bytes, the most read"},
       {[&] { readPng(text); }, text, "PNG"},
       {[&] { readPng(cut); }, cut, "end of data"},  // libpng says what is wrong with it
       {[&] { readPng(big); }, big, "528 x 660 pixels, not 176 x 220"},

@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,12 +14,14 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
 
 #include "picture.h"
+#include "recording.h"
 #include "test_text.h"
 
 extern char** environ;
@@ -368,6 +372,45 @@ TEST_F(CommandTest, ExpectScreenComparesTheScreenAsShotWritesIt) {
   EXPECT_FALSE(fs::exists(dir / "run" / "late.png"));
 }
 
+// What a script reads and writes stays within bounds: an expected picture that is a device or a
+// FIFO is refused at once (nothing read, nothing waited for), and FILE follows a link only to a
+// file of the program's folder.
+TEST_F(CommandTest, AScriptsPicturesAndFilesStayWithinBounds) {
+  const fs::path data = dir / "data";
+  fs::create_symlink("/dev/zero", dir / "zero.png");
+  ::mkfifo((dir / "fifo.png").c_str(), 0644);
+  for (const char* picture : {"zero.png", "fifo.png"}) {
+    SCOPED_TRACE(picture);
+    std::ofstream(dir / "s.txt") << "EXPECT SCREEN " << picture << "\n";
+    const auto started = std::chrono::steady_clock::now();
+    const Result r = phone({"kav", "--headless", "--quiet", "--dir", data.string(), "--script", (dir / "s.txt").string()});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(r.status, 1);
+    expectOneLine(r, "not a regular file");
+  }
+
+  std::ofstream(dir / "theirs.txt") << "theirs";
+  fs::create_symlink("../theirs.txt", data / "BlackList.txt");
+  std::ofstream(dir / "file.txt") << "APP pemblo\nFILE BlackList.txt \"mine\"\n";
+  Result r = phone({"pemblo", "--headless", "--dir", data.string(), "--script", (dir / "file.txt").string()});
+  EXPECT_EQ(r.status, 1);
+  expectOneLine(r, "BlackList.txt: it is a link to ");
+  EXPECT_EQ(slurp(dir / "theirs.txt"), "theirs");
+  EXPECT_TRUE(fs::is_symlink(data / "BlackList.txt"));
+  // A link within the folder is followed; a new file is made as the programs make theirs.
+  fs::remove(data / "BlackList.txt");
+  std::ofstream(data / "List.txt") << "old";
+  fs::create_symlink("List.txt", data / "BlackList.txt");
+  const mode_t mask = ::umask(022);
+  std::ofstream(dir / "file.txt") << "APP pemblo\nFILE BlackList.txt \"mine\"\nFILE New.txt \"new\"\n";
+  r = phone({"pemblo", "--headless", "--quiet", "--dir", data.string(), "--script", (dir / "file.txt").string()});
+  ::umask(mask);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(data / "List.txt"), "mine");
+  EXPECT_TRUE(fs::is_symlink(data / "BlackList.txt"));
+  EXPECT_EQ(fs::status(data / "New.txt").permissions(), fs::perms(0644));
+}
+
 // EXPECT FILE compares a file of the program's folder byte for byte with its text, written as
 // the program stores it (Windows-1251); FILE lines write the folder's files before the program
 // starts. The checks after the program's end still run: what it saved on the way out.
@@ -542,6 +585,134 @@ TEST_F(CommandTest, AProgramThatNeverStartsSaysWhatItDidNotDo) {
   }
   const Result started = phone({image("kav"), "--headless", "--dir", (dir / "data").string()});
   EXPECT_EQ(started.status, 0) << started.err;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// `phone test` against hostile scripts: one that never ends meets the time limit; one that
+// would write outside its folders (SHOT, EXPECT SCREEN with --update) is refused before it runs; names with markup,
+// control bytes and characters XML does not allow give one line each and a well-formed JUnit
+// file; --update says what it wrote, and what it writes is readable as the programs' files.
+TEST_F(CommandTest, PhoneTestHoldsAgainstHostileScripts) {
+  const fs::path suite = dir / "suite";
+  fs::create_directories(suite);
+  std::ofstream(dir / "outside.png") << "not the suite's";
+  fs::create_symlink("../outside.png", suite / "link.png");
+  const std::string markup = "a&b<c>\"d\"\x1B[31m\xEF\xBF\xBE\xEF\xBF\xBF\x01", newline = "new\nline";
+  for (const std::string& name : {markup, newline, std::string("update")})
+    std::ofstream(suite / (name + ".txt")) << "APP kav\nEXPECT SCREEN " << (name == "update" ? "update" : "kav")
+                                           << ".png\n";
+  std::ofstream(suite / "forever.txt") << "APP kav\nWAIT 4294967295\n";
+  std::ofstream(suite / "up.txt") << "APP kav\nSHOT ../../x.png\n";
+  std::ofstream(suite / "absolute.txt") << "APP kav\nEXPECT SCREEN " << (dir / "abs.png").string() << "\n";
+  std::ofstream(suite / "linked.txt") << "APP kav\nEXPECT SCREEN link.png\n";
+  ASSERT_EQ(phone({"kav", "--headless", "--screenshot", (suite / "kav.png").string()}).status, 0);
+
+  const mode_t mask = ::umask(022);
+  const auto started = std::chrono::steady_clock::now();
+  const Result r = phone({"test", "--timeout", "1", "--update", "--junit", (dir / "results.xml").string(), "suite"},
+                         "", dir);
+  ::umask(mask);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::vector<std::string> expected{
+      "ok      host  suite/a&b<c>\"d\"\\x1B[31m\xEF\xBF\xBE\xEF\xBF\xBF\\x01.txt",
+      "not ok  host  suite/absolute.txt: line 2: EXPECT SCREEN " + (dir / "abs.png").string() +
+          ": --update writes a test script's pictures only in its folder (no absolute path, no .., no link out of it)",
+      "not ok  host  suite/forever.txt: timed out after 1 s (--timeout)",
+      "not ok  host  suite/linked.txt: line 2: EXPECT SCREEN link.png: --update writes a test script's pictures "
+      "only in its folder (no absolute path, no .., no link out of it)",
+      "ok      host  suite/new\\x0Aline.txt",
+      "not ok  host  suite/up.txt: line 2: SHOT ../../x.png: a test script's SHOT writes into its run's "
+      "folder (no absolute path, no ..)",
+      "ok      host  suite/update.txt",
+      "              line 2: wrote suite/update.png (--update)",
+  };
+  const std::vector<std::string> got = linesOf(r.out);
+  ASSERT_EQ(got.size(), expected.size() + 1) << r.out;
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]);
+  EXPECT_TRUE(got.back().starts_with("3 of 7 passed; --update wrote 1 picture; 4 could not run to the end"))
+      << got.back();
+  if (const size_t kept = got.back().find("folders are in "); kept != std::string::npos)
+    fs::remove_all(got.back().substr(kept + 15));
+  EXPECT_EQ(slurp(dir / "outside.png"), "not the suite's");
+  EXPECT_FALSE(fs::exists(dir / "abs.png"));
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
+  for (const fs::path& written : {suite / "update.png", dir / "results.xml"})
+    EXPECT_EQ(fs::status(written).permissions(), fs::perms(0644)) << written;
+
+  // The JUnit file: markup escaped, and no character XML 1.0 forbids (U+FFFE, U+FFFF, C0).
+  const std::string xml = slurp(dir / "results.xml");
+  EXPECT_NE(xml.find("name=\"suite/a&amp;b&lt;c&gt;&quot;d&quot;\\x1B[31m\\xEF\\xBF\\xBE\\xEF\\xBF\\xBF\\x01.txt\""),
+            std::string::npos) << xml;
+  EXPECT_NE(xml.find("name=\"suite/new&#10;line.txt\""), std::string::npos) << xml;
+  for (const char* forbidden : {"\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01", "\x1B"})
+    EXPECT_EQ(xml.find(forbidden), std::string::npos) << xml;
+
+  // A script named that is a FIFO is refused, not waited on.
+  ::mkfifo((dir / "fifo.txt").c_str(), 0644);
+  const Result fifo = phone({"test", "fifo.txt"}, "", dir);
+  EXPECT_EQ(fifo.out, "not ok  host  fifo.txt: cannot read script fifo.txt: it is a FIFO, not a regular file\n"
+                      "0 of 1 passed; 1 could not run to the end\n");
+
+  // Slices are numbers within bounds.
+  for (const char* shard : {"4294967297/4294967298", "1/0", "+1/2", "1/2x", "/2", "1/"}) {
+    const Result wrong = phone({"test", "--shard", shard, "suite"}, "", dir);
+    EXPECT_EQ(wrong.status, 2) << shard;
+    expectOneLine(wrong, "--shard: \"" + std::string(shard) + "\" is not I/N");
+  }
+}
+
+// A `phone test` stopped by SIGTERM or SIGINT ends its runs and removes its folder, then ends as
+// the signal asks.
+TEST_F(CommandTest, PhoneTestStoppedBySignalLeavesNoRunsAndNoFolder) {
+  std::ofstream(dir / "forever.txt") << "APP kav\nWAIT 4294967295\n";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const fs::path scratch = dir / ("tmp-" + std::to_string(signal));
+    fs::create_directories(scratch);
+    std::vector<std::string> envStore{"TMPDIR=" + scratch.string()};
+    for (char** e = environ; *e; ++e)
+      if (!std::string_view(*e).starts_with("TMPDIR=")) envStore.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string args[] = {PHONE_COMMAND, "test", (dir / "forever.txt").string()};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, PHONE_COMMAND, &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Its run has started once its folder holds the run's folder.
+    auto runFolders = [&] {
+      std::vector<fs::path> found;
+      std::error_code ignored;
+      for (fs::recursive_directory_iterator it(scratch, ignored), end; it != end; it.increment(ignored))
+        if (it->path().filename().string().ends_with("-forever-host")) found.push_back(it->path());
+      return found;
+    };
+    for (int i = 0; i < 500 && runFolders().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(runFolders().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(fs::is_empty(scratch)) << "the scratch folder goes";
+    EXPECT_NE(slurp(dir / "stderr").find("the runs were ended and their folder removed"), std::string::npos);
+    // No run of the script is left.
+    for (const auto& process : fs::directory_iterator("/proc")) {
+      const std::string commandLine = slurp(process.path() / "cmdline");
+      EXPECT_EQ(commandLine.find((dir / "forever.txt").string()), std::string::npos) << process.path();
+    }
+  }
 }
 
 #if PHONE_HAVE_PHONE_IMAGES
@@ -1017,6 +1188,40 @@ TEST_F(CommandTest, ARecordingHasEachChangeAtItsPlatformTimeInTheExactColours) {
   // The sizes: small palettes and a small file.
   for (int size : d.paletteSizes) EXPECT_LE(size, 64);
   EXPECT_LT(fs::file_size(gif), 20'000u);
+}
+
+// Each change is a frame of its own at its time: changes 20 ms apart stay two frames of two
+// hundredths each; only pictures within the same hundredth make one frame (the later).
+TEST_F(CommandTest, ARecordingKeepsChangesAHundredthApartAndMergesOnlyWithinOne) {
+  auto picture = [](uint8_t shade) {
+    Picture p;
+    p.set(10, 10, Rgb{shade, shade, shade});
+    return p;
+  };
+  const struct {
+    std::vector<std::pair<int, uint64_t>> shots;  // shade, ms
+    std::vector<int> delays;                      // hundredths each frame stays, the last aside
+    std::vector<int> shades;                      // the pixel in each frame
+  } cases[] = {
+      {{{0, 0}, {1, 20}, {2, 40}}, {2, 2}, {0, 1, 2}},
+      {{{0, 0}, {1, 10}, {2, 20}}, {1, 1}, {0, 1, 2}},
+      {{{0, 0}, {1, 5}, {2, 20}}, {2}, {1, 2}},  // 0 and 5 ms: one hundredth, the later kept
+      {{{0, 0}, {1, 1000}, {1, 1020}, {2, 1040}}, {100, 4}, {0, 1, 2}},  // no change: no frame
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const fs::path gif = dir / (std::to_string(++n) + ".gif");
+    {
+      sim::Recording recording(gif);
+      for (const auto& [shade, ms] : c.shots) recording.frame(picture(uint8_t(shade)), ms);
+      recording.finish(c.shots.back().second);
+    }
+    const Decoded d = decodeGif(gif);
+    ASSERT_EQ(d.frames.size(), c.shades.size());
+    EXPECT_EQ(std::vector<int>(d.delays.begin(), d.delays.end() - 1), c.delays);
+    for (size_t i = 0; i < c.shades.size(); ++i) EXPECT_EQ(d.frames[i].pixel(10, 10).r, c.shades[i]) << i;
+  }
 }
 
 #ifdef PHONE_HAS_WINDOW

@@ -3,7 +3,8 @@
 # Debian's gdb-multiarch in batch mode and the command line the stub prints: a breakpoint,
 # a backtrace through the platform's calls, variables, stepping, a memory write that changes
 # what the program draws, detach; a run the debugger only watches; a fault that stops in the
-# debugger; a port in use and a debugger that disconnects; with "window", a window closed while
+# debugger; a port in use and a debugger that disconnects; packets garbled, too large or reading
+# past the program's memory, on the wire; with "window", a window closed while
 # the program stands at a breakpoint (SDL's hidden driver).
 set -euo pipefail
 # shellcheck source=expect.sh
@@ -54,7 +55,7 @@ notes() { grep -v -e '^kav: ' -e 'waiting for the debugger' "$1.err" || true; }
 # A debugging session: stops, names, frames, steps; a write into a variable changes the screen.
 start session "$kav" --headless --dir session --screenshot session.png
 debug session "break paint" "continue" "bt" "print settmax" "print setedit" "next" "next" \
-  "info registers pc" "set var BColor = 0xFF000000" "detach"
+  "info registers pc" "set var BColor = 0xFF000000" "x/4xb 0xfffffff0" "x/4xb 0" "detach"
 finished session 0
 expect session.gdb \
   '^Lib \(path=0x[0-9a-f]+ ".*/session/kav.elf", .*\) at .*lib.cpp:[0-9]+' \
@@ -68,6 +69,8 @@ expect session.gdb \
   '^18	  if \(repaint\) \{$' \
   '^19	    SetBkColor\(BColor\);$' \
   '^pc +0x[0-9a-f]+ +0x[0-9a-f]+ <paint\(\)\+[0-9]+>$' \
+  'Cannot access memory at address 0xfffffff0' \
+  'Cannot access memory at address 0x0' \
   'Inferior 1 .* detached'
 grep -q "Backtrace stopped" session.gdb && fail "session: the backtrace ends with a complaint"
 [ -z "$(notes session)" ] || fail "session: unexpected lines: $(notes session)"
@@ -110,6 +113,51 @@ exec 3>&-
 finished busy 1
 [ $((SECONDS - began)) -lt 15 ] || fail "busy: the run went on after the debugger left"
 expect busy.err '^phone: the debugger disconnected; the run ended$'
+
+# The packets as a hostile client sends them, on the wire: a garbled checksum is answered with
+# -, the resend with + and a reply whose checksum holds; a packet larger than PacketSize with
+# an error; a memory read past the program's memory with an error; a client that leaves while
+# the program runs: the run ends at once with a line and status 1.
+# checksum TEXT: the protocol's sum of TEXT's bytes, two hex digits.
+checksum() {
+  local text=$1 sum=0 i
+  for ((i = 0; i < ${#text}; i++)); do sum=$((sum + $(printf '%d' "'${text:i:1}"))); done
+  printf '%02x' $((sum % 256))
+}
+# reply: the next packet from the stub on descriptor 3, its checksum checked.
+reply() {
+  local ack body sum
+  IFS= read -r -t 5 -n 1 ack <&3 || fail "wire: no acknowledgement"
+  [ "$ack" = + ] || fail "wire: '$ack' where + was due"
+  IFS= read -r -t 5 -d '#' body <&3 || fail "wire: no reply"
+  IFS= read -r -t 5 -n 2 sum <&3 || fail "wire: no checksum"
+  body=${body#\$}
+  [ "$sum" = "$(checksum "$body")" ] || fail "wire: reply $body has checksum $sum"
+  printf '%s' "$body"
+}
+start wire "$kav" --headless --dir wire --keys "WAIT 2000000000"
+port=${connect#*target remote 127.0.0.1:}
+port=${port%%\'*}
+exec 3<> "/dev/tcp/127.0.0.1/$port"
+printf '$g#00' >&3
+IFS= read -r -t 5 -n 1 nack <&3 || true
+[ "$nack" = - ] || fail "wire: a garbled checksum was answered with '$nack', not -"
+printf '$g#67' >&3
+[ "$(reply | wc -c)" = $((17 * 8)) ] || fail "wire: the registers' reply is not 17 words"
+printf '$qSupported#37' >&3
+[[ $(reply) == PacketSize=4000\;* ]] || fail "wire: qSupported does not say the packet size"
+huge=$(head -c 20000 /dev/zero | tr '\0' Q)
+printf '$%s#%02x' "$huge" $((20000 * $(printf '%d' "'Q") % 256)) >&3
+[ "$(reply)" = E01 ] || fail "wire: a packet larger than PacketSize was not refused"
+printf '$mfffffffc,8#%s' "$(checksum mfffffffc,8)" >&3
+[[ $(reply) == E* ]] || fail "wire: a read past the program's memory was not refused"
+printf '$c#63' >&3
+IFS= read -r -t 5 -n 1 ack <&3 || true
+began=$SECONDS
+exec 3>&-
+finished wire 1
+[ $((SECONDS - began)) -lt 15 ] || fail "wire: the run went on after the debugger left"
+expect wire.err '^phone: the debugger disconnected; the run ended$'
 
 # The window while the program stands at a breakpoint: it can be closed (SDL turns the signal
 # into a close), and the run ends at once, long before the script's wait.

@@ -8,6 +8,7 @@
 
 #include <phone/keys.h>
 
+#include "checks.h"
 #include "harness.h"
 #include "image/image.h"
 #include "log.h"
@@ -35,6 +36,26 @@ std::string describe(const std::vector<Command>& commands) {
     out += "@" + std::to_string(c.line);
   }
   return out;
+}
+
+// A single pixel differing anywhere is found, the first and last rows and columns included,
+// and the box is that pixel.
+TEST(Checks, OnePixelDifferingAtEachCornerAndEdgeIsFound) {
+  const int right = Picture::kWidth - 1, bottom = Picture::kHeight - 1;
+  const std::pair<int, int> places[] = {{0, 0},          {right, 0},      {0, bottom}, {right, bottom},
+                                        {right / 2, 0},  {right / 2, bottom},
+                                        {0, bottom / 2}, {right, bottom / 2}};
+  const Picture expected;
+  for (const auto& [x, y] : places) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    Picture actual;
+    actual.set(x, y, Rgb{1, 2, 3});
+    const sim::ScreenDifference d = sim::compareScreens(expected, actual);
+    EXPECT_EQ(d.pixels, 1);
+    EXPECT_EQ(std::vector<int>({d.left, d.top, d.right, d.bottom}), std::vector<int>({x, y, x, y}));
+    EXPECT_TRUE(d.picture.pixel(x, y) == (Rgb{255, 0, 0}));
+  }
+  EXPECT_EQ(sim::compareScreens(expected, expected).pixels, 0);
 }
 
 TEST(Script, WordsParse) {
