@@ -7,6 +7,11 @@
 
 #include <phone/types.h>
 
+// <toolkit.h> is on the include path of a program that links the toolkit library; without it
+// the compiler's line would name a header the program never wrote.
+#if !__has_include(<toolkit.h>)
+#error "<ui/widgets.h> is the toolkit's: link it, phone_add_program(NAME SOURCE... LIBRARIES Phone::toolkit)"
+#endif
 #include <toolkit.h>
 
 // Separates the items of a menu text.
