@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -114,6 +116,23 @@ TEST_F(LoaderImage, ACallThatDoesNotReturnWithinItsBudgetIsStopped) {
   EXPECT_THAT(calls, HasSubstr("loader.elf: spin_calls did not return after 100000 instructions"));
   EXPECT_EQ(faultOf("spin_calls"), calls);
   EXPECT_EQ(call("call_other", {1}), 3u) << "the image runs again after a fault";
+}
+
+// The host memory a run of the program takes is given back: a long run of calls into the image
+// (the phone's clock ticks once a second: a day is 86,400 calls) leaves the process as large as
+// it was. (The emulator's own end of a run took 300 bytes a call, never given back.)
+TEST_F(LoaderImage, CallsIntoTheProgramTakeNoMemoryThatStays) {
+  auto residentKb = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  };
+  const Address routine = image.find("call_other");
+  for (int i = 0; i < 1000; ++i) image.call(routine, {5});
+  const long before = residentKb();
+  for (int i = 0; i < 200'000; ++i) ASSERT_EQ(image.call(routine, {5}), 7u);
+  EXPECT_LT(residentKb() - before, 4096) << "KB more after 200,000 calls";
 }
 
 TEST_F(LoaderImage, HeapBlocksAreReusedAfterRelease) {

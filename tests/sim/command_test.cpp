@@ -576,6 +576,8 @@ TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
       {"badfile", {}, 1,
        "phone: badfile.elf: a platform call was handed memory the image does not have (4295032832 "
        "bytes at ", nullptr},
+      // Nested calls that fill the emulator's buffer of translated code: it is flushed under them.
+      {"churn", {"--keys", "DOWN WAIT 10"}, 0, "churn: state entered 2 times, every sum right", nullptr},
       // Its own lines are many; --quiet keeps them off standard error.
       {"chatter", {"--quiet"}, 1,
        "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)",
