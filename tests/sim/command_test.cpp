@@ -577,7 +577,9 @@ TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
        "phone: badfile.elf: a platform call was handed memory the image does not have (4295032832 "
        "bytes at ", nullptr},
       // Nested calls that fill the emulator's buffer of translated code: it is flushed under them.
-      {"churn", {"--keys", "DOWN WAIT 10"}, 0, "churn: state entered 2 times, every sum right", nullptr},
+      {"churn", {"--keys", "DOWN WAIT 10"}, 0, "churn: state entered 3 times, every sum right", nullptr},
+      // Code translated anew without end: translating counts against the budget.
+      {"retranslate", {}, 1, "phone: retranslate.elf: Lib did not return after 500000000 instructions", nullptr},
       // Its own lines are many; --quiet keeps them off standard error.
       {"chatter", {"--quiet"}, 1,
        "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)",

@@ -192,9 +192,9 @@ const Emulator& emulator() {
 // maps memory after it is closed). An engine serves kUses images at most, then its bookkeeping
 // is renewed.
 //
-// Its translated code has a buffer of kCodeBufferBytes (where the emulator lets it be chosen):
-// a full buffer is flushed as the next block is translated, which is safe because an engine runs
-// one call into the program at a time (each nesting level has its own, see Cpu::Level).
+// Its translated code has a buffer of PhoneImage::kCodeBufferBytes (where the emulator lets it
+// be chosen): a full buffer is flushed as the next block is translated, which is safe because an
+// engine runs one call into the program at a time (each nesting level has its own, Cpu::Level).
 struct Engine {
   static constexpr int kUses = 256;
   static constexpr size_t kSpares = 4;
@@ -229,8 +229,9 @@ struct Engine {
             "cannot choose the emulator's page size");
       check(emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926),
             "cannot choose the ARM926 core");
-      // Before 2.1 the buffer is the emulator's own choice.
-      emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), codeBufferBytes());
+#ifdef uc_ctl_set_tcg_buffer_size  // before 2.1 the buffer is the emulator's own choice
+      emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), PhoneImage::kCodeBufferBytes);
+#endif
       check(emulator().contextAlloc(engine.uc, &engine.opened), "cannot save the CPU");
       check(emulator().contextSave(engine.uc, engine.opened), "cannot save the CPU");
     } catch (...) {
@@ -238,10 +239,6 @@ struct Engine {
       throw;
     }
     return engine;
-  }
-  static uint32_t& codeBufferBytes() {
-    static uint32_t bytes = PhoneImage::kCodeBufferBytes;
-    return bytes;
   }
   // Kept as a spare while there is room and it has uses left, closed otherwise. It has no
   // memory mapped and no hooks any more, and none of the code it translated (see Cpu::Level).
@@ -272,6 +269,12 @@ struct Engine {
 // and keeps each copy: 300 bytes of memory a call).
 constexpr uint64_t kNeverReached = uint64_t(1) << 32;
 
+// What translating a block of the program's code costs the host, in instructions of the budget
+// (about a nanosecond each), and what the translation takes of the engine's buffer (both
+// measured on unicorn 2.1: a block of one instruction, of 256).
+constexpr uint64_t kTranslationCost = 2000, kTranslationInstructionCost = 250;
+constexpr uint64_t kTranslatedBlockBytes = 250, kTranslatedInstructionBytes = 6;
+
 struct PhoneImage::Cpu {
   std::string name;
   // One engine for each level of calls into the program in progress: a call from inside a
@@ -284,6 +287,11 @@ struct PhoneImage::Cpu {
     Engine engine;
     uc_hook hooks[5]{};
     uc_hook instructionHook = 0, blockHook = 0;  // the watchers'
+    // The blocks of the image's code this engine has translated (a bit per word of code where
+    // a block starts), as far as the count tells: translated bytes past the buffer's size mean
+    // it has been flushed, and every block is translated anew.
+    std::vector<uint64_t> translated;
+    uint64_t translatedBytes = 0;
   };
   std::vector<Level> levels;
   uc_engine* uc = nullptr;    // the engine of the innermost run (level 0's between runs)
@@ -339,6 +347,7 @@ struct PhoneImage::Cpu {
         throw std::runtime_error(name + ": " + what + ": " + emulator().strerror(err));
     };
     Level& level = levels.emplace_back();
+    level.translated.assign((image->codeEnd_ - kImageBase) / 4 / 64 + 1, 0);
     level.engine = Engine::take(name);
     uc_engine* engine = level.engine.uc;
     for (const Part& part : mapped)
@@ -427,10 +436,27 @@ struct PhoneImage::Cpu {
                       std::to_string(budget) + " instructions (stopped in " +
                       image->routineAt(reg(UC_ARM_REG_PC)) + ")");
   }
-  // Each block of code counts its instructions against the budget as it starts.
-  PHONE_NO_COVERAGE static void onBudget(uc_engine*, uint64_t, uint32_t size, void* self) {
+  // Each block of code counts its instructions against the budget as it starts, and what
+  // translating it cost the host when it was translated just now.
+  PHONE_NO_COVERAGE static void onBudget(uc_engine*, uint64_t address, uint32_t size, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
-    if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopOverBudget();
+    uint64_t cost = size / 4;
+    if (address >= kImageBase && address < cpu.image->codeEnd_) [[likely]] {
+      const uint32_t word = uint32_t(address - kImageBase) / 4;
+      Level& level = cpu.levels[size_t(cpu.depth - 1)];
+      if (!(level.translated[word / 64] >> (word % 64) & 1)) [[unlikely]]
+        cost += cpu.translation(level, word, size / 4);
+    }
+    if (!cpu.spend(cost) && !cpu.fault) cpu.stopOverBudget();
+  }
+  [[gnu::noinline]] uint64_t translation(Level& level, uint32_t word, uint32_t instructions) {
+    level.translatedBytes += kTranslatedBlockBytes + kTranslatedInstructionBytes * instructions;
+    if (level.translatedBytes > kCodeBufferBytes) {
+      std::fill(level.translated.begin(), level.translated.end(), 0);
+      level.translatedBytes = 0;
+    }
+    level.translated[word / 64] |= uint64_t(1) << (word % 64);
+    return kTranslationCost + kTranslationInstructionCost * instructions;
   }
   [[gnu::noinline, gnu::cold]] void stopOverBudget() {
     stopWith(std::make_exception_ptr(overBudget()));
@@ -476,7 +502,7 @@ struct PhoneImage::Cpu {
       cpu.setReg(UC_ARM_REG_R0, call.answer(args));
     } catch (const ProgramFault&) {
       cpu.stopWith(std::current_exception());
-    } catch (const std::out_of_range& e) {
+    } catch (const OutsideImageMemory& e) {
       cpu.stopWithCallFault(cpu.stackNote() +
                                 "a platform call was handed memory the image does not have (" +
                                 e.what() + ")",
@@ -498,7 +524,7 @@ struct PhoneImage::Cpu {
     PhoneCallArgs args(*image, registers, call.words, 0);
     try {
       return call.answer(args);
-    } catch (const std::out_of_range& e) {
+    } catch (const OutsideImageMemory& e) {
       throw ImageFault(name + ": a platform call was handed memory the image does not have (" + e.what() +
                        ") in " + image->routineAt(exit) + " (code at " + hex8(exit) + ")");
     }
@@ -671,7 +697,7 @@ std::span<uint8_t> PhoneImage::bytesFrom(Address at) {
 std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
   const std::span<uint8_t> rest = bytesFrom(at);
   if (!rest.data() || size > rest.size())
-    throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
+    throw OutsideImageMemory(std::to_string(size) + " bytes at " + hex8(at));
   return rest.first(size);
 }
 
@@ -830,7 +856,7 @@ PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_
 
 uint32_t PhoneImage::run(Address, std::initializer_list<uint32_t>) { return 0; }
 std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
-  throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
+  throw OutsideImageMemory(std::to_string(size) + " bytes at " + hex8(at));
 }
 std::span<uint8_t> PhoneImage::writable(Address at, size_t size) { return bytes(at, size); }
 std::span<uint8_t> PhoneImage::bytesFrom(Address) { return {}; }
