@@ -118,7 +118,7 @@ TEST(Editor, AnAnswerLongerThanTheBufferIsRefused) {
   ASSERT_EQ(p.editorText().size(), 51u);
   p.ok();
   EXPECT_EQ(p.list(), join({"A", "B"}));
-  EXPECT_EQ(p.bf(), u"");
+  EXPECT_EQ(p.buf(), "B") << "the selected record, as it was";
   EXPECT_EQ(p.state(), 2u);
 }
 

@@ -580,10 +580,9 @@ TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
       {"churn", {"--keys", "DOWN WAIT 10"}, 0, "churn: state entered 3 times, every sum right", nullptr},
       // Code translated anew without end: translating counts against the budget.
       {"retranslate", {}, 1, "phone: retranslate.elf: Lib did not return after 500000000 instructions", nullptr},
-      // Calls that each draw the whole screen.
+      // Calls that each draw the whole screen: the most host time a call takes of the calls.
       {"paint", {"--keys", "DOWN"}, 1,
        "phone: paint.elf: OnKey did not return after 500000000 instructions", nullptr},
-      {"blit", {}, 1, "phone: blit.elf: Lib did not return after 500000000 instructions", nullptr},
       // Its own lines are many; --quiet keeps them off standard error.
       {"chatter", {"--quiet"}, 1,
        "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)",

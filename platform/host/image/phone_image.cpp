@@ -189,18 +189,23 @@ const Emulator& emulator() {
 // An engine with the registers it had when it was opened. Engines of images closed are kept for
 // the next (kSpares of them): opening one costs milliseconds, fifteen under the address checker,
 // and every load, restart and test opens one (and unicorn 2 keeps 32 bytes of each engine that
-// maps memory after it is closed). An engine serves kUses images at most, then its bookkeeping
-// is renewed.
+// maps memory after it is closed).
 //
-// Its translated code has a buffer of PhoneImage::kCodeBufferBytes (where the emulator lets it
-// be chosen): a full buffer is flushed as the next block is translated, which is safe because an
-// engine runs one call into the program at a time (each nesting level has its own, Cpu::Level).
+// Its translated code is never flushed: unicorn 2.1 flushes a full buffer in the middle of a run
+// and then links blocks it has just thrown away (a crash in tb_set_jmp_target, after some 200
+// images on one engine). The code it has translated is counted instead (translatedBytes, what
+// the translations are estimated to take, dropped code included), and an engine that has
+// translated kRenewBytes is closed between runs and a new one opened: its buffer
+// (kCodeBufferBytes) holds that and more than the budget lets one call translate.
 struct Engine {
-  static constexpr int kUses = 256;
   static constexpr size_t kSpares = 4;
+  // The programs translate a few hundred kilobytes. One call translates at most some 130 MB
+  // (the budget's worst case, with an instruction hook in every instruction).
+  static constexpr uint64_t kRenewBytes = 4u << 20;
+  static constexpr uint32_t kCodeBufferBytes = 256u << 20;
   uc_engine* uc = nullptr;
   uc_context* opened = nullptr;
-  int uses = 0;
+  uint64_t translatedBytes = 0;
 
   static std::vector<Engine>& spares() {
     static std::vector<Engine> engines;
@@ -229,8 +234,8 @@ struct Engine {
             "cannot choose the emulator's page size");
       check(emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926),
             "cannot choose the ARM926 core");
-#ifdef uc_ctl_set_tcg_buffer_size  // before 2.1 the buffer is the emulator's own choice
-      emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), PhoneImage::kCodeBufferBytes);
+#ifdef uc_ctl_set_tcg_buffer_size  // before 2.1 the buffer is the emulator's own (1 GB)
+      emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), kCodeBufferBytes);
 #endif
       check(emulator().contextAlloc(engine.uc, &engine.opened), "cannot save the CPU");
       check(emulator().contextSave(engine.uc, engine.opened), "cannot save the CPU");
@@ -240,10 +245,10 @@ struct Engine {
     }
     return engine;
   }
-  // Kept as a spare while there is room and it has uses left, closed otherwise. It has no
-  // memory mapped and no hooks any more, and none of the code it translated (see Cpu::Level).
+  // Kept as a spare while there is room and it has room to translate, closed otherwise. It has
+  // no memory mapped and no hooks any more, and none of the code it translated (Cpu::release).
   void giveBack() {
-    if (spares().size() < kSpares && ++uses < kUses)
+    if (spares().size() < kSpares && translatedBytes < kRenewBytes)
       spares().push_back(std::exchange(*this, Engine{}));
     else
       close();
@@ -258,7 +263,7 @@ struct Engine {
   Engine& operator=(Engine&& other) noexcept {
     uc = std::exchange(other.uc, nullptr);
     opened = std::exchange(other.opened, nullptr);
-    uses = std::exchange(other.uses, 0);
+    translatedBytes = std::exchange(other.translatedBytes, 0);
     return *this;
   }
 };
@@ -272,8 +277,12 @@ constexpr uint64_t kNeverReached = uint64_t(1) << 32;
 // What translating a block of the program's code costs the host, in instructions of the budget
 // (about a nanosecond each), and what the translation takes of the engine's buffer (both
 // measured on unicorn 2.1: a block of one instruction, of 256).
-constexpr uint64_t kTranslationCost = 2000, kTranslationInstructionCost = 250;
-constexpr uint64_t kTranslatedBlockBytes = 250, kTranslatedInstructionBytes = 6;
+constexpr uint64_t kTranslationCost = 5000, kTranslationInstructionCost = 250;
+// Entering a block: some 60 ns when it is reached through a jump the emulator must look up
+// among thousands of blocks (a call through a pointer to each of 32768 places).
+constexpr uint64_t kBlockCost = 20;
+constexpr uint64_t kTranslatedBlockBytes = 256, kTranslatedInstructionBytes = 8,
+                   kWatchedInstructionBytes = 64;
 
 struct PhoneImage::Cpu {
   std::string name;
@@ -287,11 +296,9 @@ struct PhoneImage::Cpu {
     Engine engine;
     uc_hook hooks[5]{};
     uc_hook instructionHook = 0, blockHook = 0;  // the watchers'
-    // The blocks of the image's code this engine has translated (a bit per word of code where
-    // a block starts), as far as the count tells: translated bytes past the buffer's size mean
-    // it has been flushed, and every block is translated anew.
+    // The blocks of the image's code this engine has translated: a bit per word of code where
+    // a block starts.
     std::vector<uint64_t> translated;
-    uint64_t translatedBytes = 0;
   };
   std::vector<Level> levels;
   uc_engine* uc = nullptr;    // the engine of the innermost run (level 0's between runs)
@@ -339,57 +346,79 @@ struct PhoneImage::Cpu {
   static void onBlock(uc_engine*, uint64_t address, uint32_t size, void* self);
   // ---- end of watchers ----
 
-  // The engine of the next level: the image's memory mapped, the platform's hooks on and the
-  // watchers'. Throws std::runtime_error with the cause.
+  // The engine of the next level. Throws std::runtime_error with the cause, leaving the levels
+  // as they were.
   void addLevel() {
-    auto check = [&](uc_err err, const char* what) {
-      if (err != UC_ERR_OK)
-        throw std::runtime_error(name + ": " + what + ": " + emulator().strerror(err));
-    };
-    Level& level = levels.emplace_back();
+    Level level;
+    setUp(level);
+    levels.push_back(std::move(level));
+  }
+  // A level's engine that has translated its share, closed between runs and opened anew.
+  void renew(Level& level) {
+    release(level);
+    setUp(level);
+  }
+  // An engine for `level`: the image's memory mapped, the platform's hooks on and the
+  // watchers', nothing translated.
+  void setUp(Level& level) {
     level.translated.assign((image->codeEnd_ - kImageBase) / 4 / 64 + 1, 0);
-    level.engine = Engine::take(name);
+    try {
+      level.engine = Engine::take(name);
+      uc_engine* engine = level.engine.uc;
+      auto check = [&](uc_err err, const char* what) {
+        if (err != UC_ERR_OK)
+          throw std::runtime_error(name + ": " + what + ": " + emulator().strerror(err));
+      };
+      for (const Part& part : mapped)
+        check(emulator().memMapPtr(engine, part.from, part.size, part.perms,
+                                   memory + (part.from - kStubBase)),
+              "cannot map memory");
+      auto hook = [&](uc_hook& h, int type, auto callback, uint64_t from, uint64_t to,
+                      const char* what) {
+        check(emulator().hookAdd(engine, &h, type, reinterpret_cast<void*>(callback), this, from,
+                                 to),
+              what);
+      };
+      // The return's hook first: the watchers' hooks at the exit slot are not called.
+      hook(level.hooks[0], UC_HOOK_CODE, &Cpu::onReturn, exit, exit, "cannot hook the return");
+      hook(level.hooks[1], UC_HOOK_INTR, &Cpu::onInterrupt, 1, 0, "cannot hook CPU exceptions");
+      if (stubsEnd > kStubBase)
+        hook(level.hooks[2], UC_HOOK_CODE, &Cpu::onStub, kStubBase, stubsEnd - 1,
+             "cannot hook the platform's calls");
+      hook(level.hooks[3], UC_HOOK_MEM_INVALID, &Cpu::onBadMemory, 1, 0, "cannot hook memory faults");
+      hook(level.hooks[4], UC_HOOK_BLOCK, &Cpu::onBudget, 1, 0, "cannot count instructions");
+      hookWatchers(level);
+    } catch (...) {
+      release(level);
+      throw;
+    }
+  }
+
+  // The engine lets go of this image (the code it translated, its memory, its hooks) before the
+  // memory goes, and is kept for the next image, or closed when it would not let go. (Flushing
+  // all translated code would clear the whole code buffer.)
+  void release(Level& level) {
     uc_engine* engine = level.engine.uc;
+    if (!engine) return;
+    bool clean = true;
     for (const Part& part : mapped)
-      check(emulator().memMapPtr(engine, part.from, part.size, part.perms,
-                                 memory + (part.from - kStubBase)),
-            "cannot map memory");
-    auto hook = [&](uc_hook& h, int type, auto callback, uint64_t from, uint64_t to, const char* what) {
-      check(emulator().hookAdd(engine, &h, type, reinterpret_cast<void*>(callback), this, from, to), what);
-    };
-    // The return's hook first: the watchers' hooks at the exit slot are not called.
-    hook(level.hooks[0], UC_HOOK_CODE, &Cpu::onReturn, exit, exit, "cannot hook the return");
-    hook(level.hooks[1], UC_HOOK_INTR, &Cpu::onInterrupt, 1, 0, "cannot hook CPU exceptions");
-    if (stubsEnd > kStubBase)
-      hook(level.hooks[2], UC_HOOK_CODE, &Cpu::onStub, kStubBase, stubsEnd - 1,
-           "cannot hook the platform's calls");
-    hook(level.hooks[3], UC_HOOK_MEM_INVALID, &Cpu::onBadMemory, 1, 0, "cannot hook memory faults");
-    hook(level.hooks[4], UC_HOOK_BLOCK, &Cpu::onBudget, 1, 0, "cannot count instructions");
-    hookWatchers(level);
+      clean &= emulator().ctl(engine, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(part.from),
+                              uint64_t(part.from) + part.size) == UC_ERR_OK;
+    for (uc_hook& hook : level.hooks)
+      if (hook) clean &= emulator().hookDel(engine, std::exchange(hook, 0)) == UC_ERR_OK;
+    for (uc_hook* hook : {&level.instructionHook, &level.blockHook})
+      if (*hook) clean &= emulator().hookDel(engine, std::exchange(*hook, 0)) == UC_ERR_OK;
+    for (const Part& part : mapped)
+      clean &= emulator().memUnmap(engine, part.from, part.size) == UC_ERR_OK;
+    if (clean)
+      level.engine.giveBack();
+    else
+      level.engine.close();
   }
 
   ~Cpu() {
     tellWatchers([](ImageWatcher& w, auto) { w.imageGone(); });
-    for (Level& level : levels) {
-      // The engine lets go of this image (the code it translated, its memory, its hooks) before
-      // the memory goes. (Flushing all translated code would clear the whole code buffer.)
-      uc_engine* engine = level.engine.uc;
-      if (!engine) continue;
-      bool clean = true;
-      for (const Part& part : mapped)
-        clean &= emulator().ctl(engine, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(part.from),
-                                uint64_t(part.from) + part.size) == UC_ERR_OK;
-      for (uc_hook hook : level.hooks)
-        if (hook) clean &= emulator().hookDel(engine, hook) == UC_ERR_OK;
-      for (uc_hook hook : {level.instructionHook, level.blockHook})
-        if (hook) clean &= emulator().hookDel(engine, hook) == UC_ERR_OK;
-      for (const Part& part : mapped)
-        clean &= emulator().memUnmap(engine, part.from, part.size) == UC_ERR_OK;
-      if (clean)
-        level.engine.giveBack();
-      else
-        level.engine.close();
-    }
+    for (Level& level : levels) release(level);
     if (memory) munmap(memory, size);
   }
 
@@ -437,10 +466,10 @@ struct PhoneImage::Cpu {
                       image->routineAt(reg(UC_ARM_REG_PC)) + ")");
   }
   // Each block of code counts its instructions against the budget as it starts, and what
-  // translating it cost the host when it was translated just now.
+  // entering it costs the host (kBlockCost), and translating it when it was translated just now.
   PHONE_NO_COVERAGE static void onBudget(uc_engine*, uint64_t address, uint32_t size, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
-    uint64_t cost = size / 4;
+    uint64_t cost = size / 4 + kBlockCost;
     if (address >= kImageBase && address < cpu.image->codeEnd_) [[likely]] {
       const uint32_t word = uint32_t(address - kImageBase) / 4;
       Level& level = cpu.levels[size_t(cpu.depth - 1)];
@@ -450,11 +479,10 @@ struct PhoneImage::Cpu {
     if (!cpu.spend(cost) && !cpu.fault) cpu.stopOverBudget();
   }
   [[gnu::noinline]] uint64_t translation(Level& level, uint32_t word, uint32_t instructions) {
-    level.translatedBytes += kTranslatedBlockBytes + kTranslatedInstructionBytes * instructions;
-    if (level.translatedBytes > kCodeBufferBytes) {
-      std::fill(level.translated.begin(), level.translated.end(), 0);
-      level.translatedBytes = 0;
-    }
+    // An instruction hook's call in every instruction makes the code some ten times as large.
+    level.engine.translatedBytes +=
+        kTranslatedBlockBytes +
+        (instructionsWatched ? kWatchedInstructionBytes : kTranslatedInstructionBytes) * instructions;
     level.translated[word / 64] |= uint64_t(1) << (word % 64);
     return kTranslationCost + kTranslationInstructionCost * instructions;
   }
@@ -635,7 +663,13 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
     if (call.words <= PhoneCallArgs::kInRegisters && args.size() <= PhoneCallArgs::kInRegisters)
       return cpu.answerDirectly(call, args);
   }
-  if (size_t(cpu.depth) == cpu.levels.size()) cpu.addLevel();
+  if (size_t(cpu.depth) == cpu.levels.size()) {
+    cpu.addLevel();
+  } else if (Cpu::Level& level = cpu.levels[size_t(cpu.depth)];
+             !level.engine.uc || level.engine.translatedBytes > Engine::kRenewBytes) {
+    cpu.renew(level);  // idle: its runs are over
+    if (cpu.depth == 0) cpu.uc = level.engine.uc;
+  }
   // Arguments after the fourth go on the stack, as the phone's calling convention has them. A
   // nested run continues on the interrupted run's stack.
   uint32_t sp = cpu.depth > 0 ? cpu.reg(UC_ARM_REG_SP) : cpu.stackTop;
@@ -774,6 +808,7 @@ void PhoneImage::Cpu::hookWatchers() {
 }
 
 void PhoneImage::Cpu::hookWatchers(Level& level) {
+  if (!level.engine.uc) return;
   auto set = [&](uc_hook& hook, bool wanted, int type, void* callback) {
     if (wanted == bool(hook)) return;
     if (!wanted) {
@@ -828,7 +863,8 @@ bool PhoneImage::poke(uint32_t at, std::span<const uint8_t> from) {
   std::copy(from.begin(), from.end(), cpu.memory + (at - kStubBase));
   if (at < codeEnd_ && !from.empty())
     for (Cpu::Level& level : cpu.levels)
-      emulator().ctl(level.engine.uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(at),
+      if (level.engine.uc)
+        emulator().ctl(level.engine.uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(at),
                      uint64_t(at) + from.size());
   return true;
 }

@@ -57,9 +57,6 @@ class PhoneImage final : public Image {
   static constexpr uint32_t kMaxFileBytes = 16u << 20;
   static constexpr uint64_t kInstructionBudget = 500'000'000;
   static constexpr uint64_t kCallCost = 1000;
-  // The emulator's buffer of translated code, for each level of calls into the program: the
-  // programs translate a few hundred kilobytes; a full buffer is flushed and filled again.
-  static constexpr uint32_t kCodeBufferBytes = 8u << 20;
 
   // Loads and relocates the image and binds each undefined symbol to the bridge's call. Throws
   // std::runtime_error naming the file and the cause when it cannot be loaded (a malformed
