@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
 #include <stdexcept>
 #include <utility>
 
@@ -47,7 +51,7 @@ struct Framework::State {
     Address start = 0;
   };
   struct Timer {
-    uint32_t id, period;
+    uint32_t period;
     uint64_t due, order;
   };
 
@@ -66,8 +70,12 @@ struct Framework::State {
   bool consumed = false;
   std::vector<Event> added;
 
-  std::vector<Timer> timers;
+  // The timers by id, and in the order they fire (due time, then the order they started in):
+  // starting, stopping and firing one costs the same however many run.
+  std::map<uint32_t, Timer> timers;
+  std::set<std::tuple<uint64_t, uint64_t, uint32_t>> firing;  // due, order, id
   uint64_t timerOrder = 0;
+  bool timersFullNoted = false;
 
   int depth = 0;  // calls into the program in progress, nested ones included
   bool unloadPending = false;
@@ -318,13 +326,13 @@ void Framework::sendEvent(const Event& event) {
 
 void Framework::advance(uint32_t ms) {
   uint64_t target = clock_.now() + ms;
-  for (;;) {
-    auto next = std::min_element(s_->timers.begin(), s_->timers.end(), [](auto& a, auto& b) {
-      return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    if (next == s_->timers.end() || next->due > target) break;
-    clock_.setNow(next->due);
-    next->due += next->period;
+  while (!s_->firing.empty() && std::get<0>(*s_->firing.begin()) <= target) {
+    const auto [due, order, id] = *s_->firing.begin();
+    s_->firing.erase(s_->firing.begin());
+    State::Timer& timer = s_->timers.at(id);
+    timer.due = due + timer.period;
+    s_->firing.emplace(timer.due, order, id);
+    clock_.setNow(due);
     queueEvent(event(EV_TIMER_EXPIRED));
     drain();
   }
@@ -358,15 +366,16 @@ std::optional<uint32_t> Framework::callStateRoutine(uint32_t state, uint32_t kin
 }
 
 std::optional<uint64_t> Framework::nextTimerDue() const {
-  std::optional<uint64_t> due;
-  for (const auto& t : s_->timers)
-    if (!due || t.due < *due) due = t.due;
-  return due;
+  if (s_->firing.empty()) return std::nullopt;
+  return std::get<0>(*s_->firing.begin());
 }
 
 std::vector<uint32_t> Framework::timers() const {
+  std::vector<std::pair<uint64_t, uint32_t>> started;  // in the order they started
+  for (const auto& [id, t] : s_->timers) started.emplace_back(t.order, id);
+  std::sort(started.begin(), started.end());
   std::vector<uint32_t> ids;
-  for (const auto& t : s_->timers) ids.push_back(t.id);
+  for (const auto& [order, id] : started) ids.push_back(id);
   return ids;
 }
 
@@ -512,6 +521,7 @@ uint32_t Framework::exitApp(Address app) {
   if (!isRecord(app) || !s_->started) return 1;
   s_->exited = true;
   s_->timers.clear();
+  s_->firing.clear();
   s_->queue.clear();
   s_->added.clear();
   return 0;
@@ -548,14 +558,25 @@ void Framework::answer(std::u16string_view text) {
 
 uint32_t Framework::startTimer(uint32_t periodMs, uint32_t id, Address app) {
   if (!running() || !isRecord(app) || periodMs == 0) return 1;
-  std::erase_if(s_->timers, [&](auto& t) { return t.id == id; });
-  s_->timers.push_back({id, periodMs, clock_.now() + periodMs, s_->timerOrder++});
+  if (auto old = s_->timers.find(id); old != s_->timers.end()) {
+    s_->firing.erase({old->second.due, old->second.order, id});
+    s_->timers.erase(old);
+  } else if (s_->timers.size() == kMaxTimers) {
+    if (!std::exchange(s_->timersFullNoted, true))
+      log_.platform("APP_UtilStartCyclicalTimer: no room for another timer (a program runs at most " +
+                    std::to_string(kMaxTimers) + " at once)");
+    return 1;
+  }
+  const State::Timer timer{periodMs, clock_.now() + periodMs, s_->timerOrder++};
+  s_->timers.emplace(id, timer);
+  s_->firing.emplace(timer.due, timer.order, id);
   return 0;
 }
 
 uint32_t Framework::stopTimers(Address app) {
   if (!isRecord(app)) return 1;
   s_->timers.clear();
+  s_->firing.clear();
   return 0;
 }
 

@@ -55,6 +55,8 @@ class Framework {
   static constexpr uint32_t kLoaderEventCode = 0x20000000;
   // The value of the record's UI-context field.
   static constexpr uint32_t kUiContext = 0x55490001;
+  // Timers a program may run at once (the programs run one): a timer more is refused.
+  static constexpr size_t kMaxTimers = 64;
 
   // A phone image opened by its file answers its platform calls through `phoneCalls`.
   Framework(ImageSlot& slot, Memory& memory, Files& files, Editor& editor, Clock& clock,

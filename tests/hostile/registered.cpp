@@ -15,6 +15,7 @@ EVENT_HANDLER_ENTRY_T any_state[] = {
 EVENT_HANDLER_ENTRY_T state_one[] = {
     {EV_KEY_PRESS, OnKey},
     {(INT32)kOwnEvent, OnEvent},
+    {EV_TIMER_EXPIRED, OnEvent},
     {EV_CODE_END, 0},
 };
 

@@ -9,7 +9,7 @@ extern "C" {
 // Routines of the hostile program.
 UINT32 Enter(EVENT_STACK_T* ev_st, APPLICATION_T* app, UINT32 kind);  // state 1's enter routine
 UINT32 OnKey(EVENT_STACK_T* ev_st, APPLICATION_T* app);               // any key in state 1
-UINT32 OnEvent(EVENT_STACK_T* ev_st, APPLICATION_T* app);             // event kOwnEvent
+UINT32 OnEvent(EVENT_STACK_T* ev_st, APPLICATION_T* app);             // kOwnEvent, a tick
 
 }  // extern "C"
 

@@ -106,6 +106,22 @@ TEST(Editor, TheEditorGetsAtMostFiftyCharactersAndGivesBackNoMore) {
   EXPECT_EQ(p.list(), join({"A", std::string(50, 'z')}));
 }
 
+// The program does not trust the platform's editor with its buffer: an answer of 51 units (an
+// editor told a larger maximum) is refused whole, never copied past the 50 characters and the
+// terminator that bf and buf hold.
+TEST(Editor, AnAnswerLongerThanTheBufferIsRefused) {
+  Pemblo p(join({"A", "B"}));
+  p.select(2);
+  p.var<UINT32>("num_chars") = 51;
+  p.choose(kEditLine);
+  p.type(std::u16string(51, u'z'));
+  ASSERT_EQ(p.editorText().size(), 51u);
+  p.ok();
+  EXPECT_EQ(p.list(), join({"A", "B"}));
+  EXPECT_EQ(p.buf(), "B") << "the selected record, as it was";
+  EXPECT_EQ(p.state(), 2u);
+}
+
 TEST(Editor, BackLeavesFileAndSelection) {
   Pemblo p(join(numbered(14)));
   p.select(13);

@@ -51,7 +51,7 @@ class BigEndianImage final : public Image {
   }
   void release(Address) override {}
   std::span<uint8_t> bytes(Address at, size_t size) override {
-    if (at < kBase || at + size > kBase + memory_.size()) throw std::out_of_range("not image memory");
+    if (at < kBase || at + size > kBase + memory_.size()) throw OutsideImageMemory("not image memory");
     return {memory_.data() + (at - kBase), size};
   }
 
@@ -266,6 +266,29 @@ TEST(ProgramLimits, AddingToAFullEventQueueFails) {
   EXPECT_TRUE(p.fw.running());
   EXPECT_THAT(p.f.log.lines(), ElementsAre("platform: the event queue is full (32 events): events the "
                                            "program adds now are refused"));
+}
+
+// A program runs at most kMaxTimers timers: one more is refused, said once; starting one again
+// by its id replaces it. Starting, stopping and firing cost the same however many run.
+TEST(ProgramLimits, TimersBeyondTheLimitAreRefused) {
+  OneStateProgram p;
+  int accepted = 0, refused = 0;
+  p.im.routines[p.kOnKey] = [&](Address, Address app, uint32_t) {
+    for (uint32_t id = 0; id < 100'000; ++id) (p.fw.startTimer(1 + id % 7, id, app) == 0 ? accepted : refused)++;
+    EXPECT_EQ(p.fw.startTimer(3, 5, app), 0u) << "a running timer started again";
+    return 0u;
+  };
+  p.load();
+  p.fw.pressKey(KEY_SELECT);
+  EXPECT_EQ(accepted, int(Framework::kMaxTimers));
+  EXPECT_EQ(refused, 100'000 - int(Framework::kMaxTimers));
+  EXPECT_EQ(p.fw.timers().size(), Framework::kMaxTimers);
+  EXPECT_EQ(p.fw.timers().back(), 5u) << "started last";
+  EXPECT_EQ(p.fw.nextTimerDue(), p.f.clock.now() + 1);
+  p.fw.advance(1000);
+  EXPECT_TRUE(p.fw.running());
+  EXPECT_THAT(p.f.log.lines(), ElementsAre("platform: APP_UtilStartCyclicalTimer: no room for another "
+                                           "timer (a program runs at most 64 at once)"));
 }
 
 // A program that keeps feeding itself events never lets the queue empty: it is stopped after

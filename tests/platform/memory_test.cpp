@@ -40,7 +40,7 @@ class MemoryImage final : public Image {
     if (sizes_.erase(block) != 1) throw std::logic_error("release of a block not taken");
   }
   std::span<uint8_t> bytes(Address at, size_t size) override {
-    if (at < base_ || at + size > base_ + memory_.size()) throw std::out_of_range("not mine");
+    if (at < base_ || at + size > base_ + memory_.size()) throw OutsideImageMemory("not mine");
     return {memory_.data() + (at - base_), size};
   }
 

@@ -1,6 +1,7 @@
 // The bridge: every platform call whose arguments or results are in the image's byte order,
 // made by a phone image (tests/platform/elf/bridge.s forwards via_NAME to NAME) with data laid
 // out big-endian in its memory. Each case fails if the bridge read or wrote host order.
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -205,6 +206,20 @@ TEST_F(Bridge, DebugPrintTakesItsArgumentsFromRegistersAndStack) {
   call("PFprintf", {bytes("%s=%d %x %5u|%c%%\n"), bytes("k"), uint32_t(-5), 255, 42, 'Z'});
   EXPECT_THAT(s.debugLines(), ElementsAre("k=-5 ff    42|Z%"));
   EXPECT_THAT(trace({"PFprintf"}), ElementsAre("PFprintf(\"k=-5 ff    42|Z%\\x0A\")"));
+}
+
+// Widths and precisions are held to the line the platform prints (1023 bytes): one that asks
+// for a billion costs the host no more than a full line (it took seconds).
+TEST_F(Bridge, DebugPrintFormatsNoMoreThanTheLineHolds) {
+  const auto started = std::chrono::steady_clock::now();
+  call("PFprintf", {bytes("%999999999d|"), 7});
+  call("PFprintf", {bytes("%.999999999u%-999999999s|"), 1, bytes("text")});
+  call("PFprintf", {bytes("%2.1s%.0s|%05.3d|%x%%"), bytes("abc"), bytes("never"), 4, 255});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+  ASSERT_EQ(s.debugLines().size(), 3u);
+  EXPECT_EQ(s.debugLines()[0], std::string(1022, ' ') + "7");
+  EXPECT_EQ(s.debugLines()[1], std::string(1022, '0') + "1");
+  EXPECT_EQ(s.debugLines()[2], " a|  004|ff%");
 }
 
 TEST_F(Bridge, ABadAddressFromTheProgramIsAFaultNotACrash) {

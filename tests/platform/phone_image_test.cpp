@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -116,6 +118,23 @@ TEST_F(LoaderImage, ACallThatDoesNotReturnWithinItsBudgetIsStopped) {
   EXPECT_EQ(call("call_other", {1}), 3u) << "the image runs again after a fault";
 }
 
+// The host memory a run of the program takes is given back: a long run of calls into the image
+// (the phone's clock ticks once a second: a day is 86,400 calls) leaves the process as large as
+// it was. (The emulator's own end of a run took 300 bytes a call, never given back.)
+TEST_F(LoaderImage, CallsIntoTheProgramTakeNoMemoryThatStays) {
+  auto residentKb = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  };
+  const Address routine = image.find("call_other");
+  for (int i = 0; i < 1000; ++i) image.call(routine, {5});
+  const long before = residentKb();
+  for (int i = 0; i < 200'000; ++i) ASSERT_EQ(image.call(routine, {5}), 7u);
+  EXPECT_LT(residentKb() - before, 4096) << "KB more after 200,000 calls";
+}
+
 TEST_F(LoaderImage, HeapBlocksAreReusedAfterRelease) {
   const Address a = image.allocate(10), b = image.allocate(1);
   EXPECT_EQ(b - a, 16u) << "8-byte granules";
@@ -124,8 +143,28 @@ TEST_F(LoaderImage, HeapBlocksAreReusedAfterRelease) {
   EXPECT_EQ(image.allocate(kProgramMemoryBytes), 0u) << "no room";
   for (const uint32_t wraps : {0xFFFFFFF9u, 0xFFFFFFFFu})
     EXPECT_EQ(image.allocate(wraps), 0u) << "rounded up, the size would wrap to nothing";
-  EXPECT_THROW(image.bytes(0, 4), std::out_of_range);
-  EXPECT_THROW(image.bytes(a, kProgramMemoryBytes), std::out_of_range);
+  EXPECT_THROW(image.bytes(0, 4), OutsideImageMemory);
+  EXPECT_THROW(image.bytes(a, kProgramMemoryBytes), OutsideImageMemory);
+}
+
+// Only memory the image does not have is the program's fault of that name: another error in a
+// platform call (here a std::out_of_range of the platform's own) goes on as it is.
+const PhoneCall* callsWithABrokenDivide(std::string_view name) {
+  static const PhoneCall broken{[](PhoneCallArgs&) -> uint32_t { throw std::out_of_range("a fault of the platform"); }, 2};
+  return name == "__rt_udiv" ? &broken : calls::phoneCall(name);
+}
+
+TEST(PhoneImageLoad, OnlyMemoryTheImageDoesNotHaveIsTheProgramsMemoryFault) {
+  Session session{SessionOptions{.load = false}};
+  PhoneImage image(fixture("loader"), &callsWithABrokenDivide);
+  EXPECT_THROW(image.call(image.find("divide_bl"), {7, 700}), std::out_of_range);
+  try {
+    image.call(image.find("divide_bl"), {7, 700});
+  } catch (const ProgramFault& e) {
+    ADD_FAILURE() << "taken for the program's fault: " << e.what();
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "a fault of the platform");
+  }
 }
 
 TEST(PhoneImageLoad, AnUnknownCallOrRelocationIsRefusedByName) {
@@ -214,6 +253,17 @@ TEST(ElfLoader, RefusesAMalformedFileNamingWhatAndWhere) {
        "relocation at .text+0xC: symbol index 65535 is out of range"},
       {"relocation offset", [](auto& b) { put32(b, firstRelocation(b), 0x10000); },
        "relocation at .text+0x10000 lies outside its section"},
+      // A relocation's word must lie whole in its section: none in its last three bytes.
+      {"relocation in a section's last 3 bytes",
+       [](auto& b) { put32(b, firstRelocation(b), get32(b, sectionHeader(b, ".text") + 20) - 3); },
+       "lies outside its section"},
+      {"relocation in a section's last byte",
+       [](auto& b) { put32(b, firstRelocation(b), get32(b, sectionHeader(b, ".text") + 20) - 1); },
+       "lies outside its section"},
+      {"relocation target section", [](auto& b) { put32(b, sectionHeader(b, ".rel.text") + 28, get16(b, 48)); },
+       "section .rel.text: target section index is out of range"},
+      {"relocation of .bss", [](auto& b) { put32(b, sectionHeader(b, ".rel.text") + 28, sectionIndex(b, ".bss")); },
+       "section .rel.text relocates .bss"},
       {"alignment", [](auto& b) { put32(b, sectionHeader(b, ".data") + 32, 12); },
        "section .data: alignment 12 is not a power of two"},
       // Tables that are no section, or have no contents in the file.
@@ -240,6 +290,69 @@ TEST(ElfLoader, RefusesAMalformedFileNamingWhatAndWhere) {
     const std::string message = loadError(file);
     EXPECT_THAT(message, HasSubstr(c.message)) << c.what;
     EXPECT_THAT(message, ::testing::StartsWith("bad.elf: ")) << c.what;
+  }
+}
+
+// ---- the loader's phases, each alone ----
+
+TEST(ElfLoader, SectionsAreReadWithTheirNamesAndSectionZeroEmpty) {
+  const std::vector<ElfSection> sections = readElfSections(bytesOf(fixture("loader")), "loader.elf");
+  ASSERT_GT(sections.size(), 4u);
+  EXPECT_EQ(sections[0].name, "");
+  EXPECT_EQ(sections[0].size, 0u);
+  std::vector<std::string> names;
+  for (const ElfSection& s : sections) names.push_back(s.name);
+  EXPECT_THAT(names, ::testing::IsSupersetOf({".text", ".rel.text", ".data", ".bss", ".symtab"}));
+}
+
+TEST(ElfLoader, ReadOnlySectionsComeFirstAndTheWritableOnesOnAFreshPage) {
+  constexpr uint32_t kAlloc = 2, kWrite = 1, kExec = 4;
+  std::vector<ElfSection> s{
+      {},
+      {.name = ".text", .flags = kAlloc | kExec, .size = 0x10, .align = 4},
+      {.name = ".data", .flags = kAlloc | kWrite, .size = 8, .align = 64},
+      {.name = ".debug", .size = 0x100000},
+      {.name = ".rodata", .flags = kAlloc, .size = 3, .align = 16},
+  };
+  ElfLayout out;
+  layOutElfSections(s, 0x10000, 0x3000, "x.elf", out);
+  EXPECT_EQ(s[1].address, 0x10000u);
+  EXPECT_EQ(s[4].address, 0x10010u);
+  EXPECT_EQ(out.readOnlyEnd, 0x11000u);
+  EXPECT_EQ(s[2].address, 0x11000u);
+  EXPECT_FALSE(s[3].placed) << "not allocated";
+  EXPECT_EQ(out.bytes, std::vector<uint8_t>(0x2000, 0));
+  ASSERT_EQ(out.placed.size(), 3u);
+  EXPECT_EQ(out.placed[2].index, 2u);
+
+  ElfLayout small;
+  try {
+    layOutElfSections(s, 0x10000, 0x1800, "x.elf", small);
+    ADD_FAILURE() << "laid out";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "x.elf: the sections do not fit: an image's sections take at most 6 KB");
+  }
+  EXPECT_TRUE(small.bytes.empty()) << "nothing allocated";
+}
+
+TEST(ElfLoader, EachRelocationKindChangesItsWord) {
+  constexpr uint32_t kAbs32 = 2, kCall = 28, kJump24 = 29, place = 0x10100;
+  const struct {
+    uint32_t type, word, symbol;
+    uint32_t want;
+    const char* error;
+  } cases[] = {
+      {kAbs32, 8, 0x12340, 0x12348, ""},
+      {kCall, 0xEBFFFFFE, place + 0x100, 0xEB00003E, ""},    // bl, addend -8
+      {kJump24, 0xEAFFFFFE, place - 0x100, 0xEAFFFFBE, ""},  // b backwards
+      {kJump24, 0xEAFFFFFE, place + (32u << 20) + 8, 0, "branch target 0x2010108 is out of reach"},
+      {kCall, 0xEBFFFFFE, place + 0x102, 0, "branch target 0x10202 is out of reach"},
+      {3, 0, 0, 0, "type 3 (R_ARM_REL32) is not supported"},
+  };
+  for (const auto& c : cases) {
+    const ElfRelocated got = relocatedWord(c.type, c.word, c.symbol, place);
+    EXPECT_EQ(got.error, c.error) << c.type << " " << c.symbol;
+    if (got.error.empty()) EXPECT_EQ(got.word, c.want) << c.type << " " << c.symbol;
   }
 }
 

@@ -824,6 +824,13 @@ TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
       {"badfile", {}, 1,
        "phone: badfile.elf: a platform call was handed memory the image does not have (4295032832 "
        "bytes at "},
+      // Nested calls that translate much code: the engine of their level is replaced between runs.
+      {"churn", {"--keys", "DOWN WAIT 10"}, 0, "churn: state entered 3 times, every sum right"},
+      // Code translated anew without end: translating counts against the budget.
+      {"retranslate", {}, 1, "phone: retranslate.elf: Lib did not return after 500000000 instructions"},
+      // Calls that each draw the whole screen: the most host time a call takes of the calls.
+      {"paint", {"--keys", "DOWN"}, 1,
+       "phone: paint.elf: OnKey did not return after 500000000 instructions"},
       // Its own lines are many; --quiet keeps them off standard error.
       {"chatter", {"--quiet"}, 1,
        "phone: chatter.elf: Lib did not return after 500000000 instructions (stopped in PFprintf)"},

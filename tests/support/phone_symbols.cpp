@@ -39,7 +39,7 @@ void PhoneSymbols::read(Shadow& s) {
       const uint8_t* p = nullptr;
       try {
         if (v) p = image_->bytes(v, 1).data();
-      } catch (const std::out_of_range&) {
+      } catch (const OutsideImageMemory&) {
       }
       std::memcpy(s.host.get() + i * sizeof p, &p, sizeof p);
     } else {

@@ -6,7 +6,7 @@
 //
 // The order is the same for every call: the kinds that copy from the image read in argument
 // order, then bytes used in place are checked as they are handed to the call, and after it
-// the copies are written back. Memory the image does not have is refused (std::out_of_range,
+// the copies are written back. Memory the image does not have is refused (OutsideImageMemory,
 // which the image turns into a fault) at the first field that runs out, as reading field by
 // field would: a list is checked whole and walked field by field only when it does not fit.
 //
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -83,7 +84,7 @@ uint8_t* inPlace(PhoneImage& image, uint32_t at, uint64_t size, Access access = 
   if (size > UINT32_MAX) {
     char where[16];
     std::snprintf(where, sizeof where, "0x%08X", at);
-    throw std::out_of_range(std::to_string(size) + " bytes at " + where);
+    throw OutsideImageMemory(std::to_string(size) + " bytes at " + where);
   }
   return (access == Access::Write ? image.writable(at, size_t(size))
                                   : image.bytes(at, size_t(size)))
@@ -570,13 +571,48 @@ uint32_t textCopy(PhoneCallArgs& a) {
 uint32_t byteTextLength(PhoneCallArgs& a) { return uint32_t(a.image().text(a[0]).size()); }
 
 // The platform prints at most this much of a line, each byte counted as this many
-// instructions.
+// instructions, and each conversion as kConversionCost (the host's formatting of it).
 constexpr size_t kPrintedLine = 1023;
 constexpr uint64_t kPrintCost = 500;
+constexpr uint64_t kConversionCost = 200;
+
+// A conversion of the debug print's format: %[flags][width][.precision][length]letter. Width
+// and precision are held to the line (formatting what cannot be printed would cost the host
+// as much as printing it: a width of 999999999 took seconds).
+struct Conversion {
+  std::string spec = "%";  // flags, width, precision: what snprintf gets before the letter
+  std::optional<size_t> precision;
+  char letter = 0;
+  size_t end = 0;  // the index of the letter
+
+  static std::optional<Conversion> at(std::string_view format, size_t i) {
+    Conversion c;
+    size_t end = i + 1;
+    auto within = [&](std::string_view set) { return end < format.size() && set.find(format[end]) != std::string_view::npos; };
+    while (within("-+ #0")) c.spec += format[end++];
+    auto number = [&] {
+      size_t n = 0;
+      while (within("0123456789")) n = std::min(n * 10 + size_t(format[end++] - '0'), kPrintedLine);
+      return n;
+    };
+    if (within("0123456789")) c.spec += std::to_string(number());
+    if (within(".")) {
+      ++end;
+      c.precision = number();
+      c.spec += '.';
+      c.spec += std::to_string(*c.precision);
+    }
+    while (within("hlzjt")) ++end;
+    if (end == format.size()) return std::nullopt;
+    c.letter = format[end];
+    c.end = end;
+    return c;
+  }
+};
 
 // The debug print's variable arguments are 32-bit words after the format (r1-r3, then the
 // stack); a "%s" names a byte text of the image. The text is formatted here, one conversion
-// at a time, and printed through the C entry.
+// at a time, up to the end of the line, and printed through the C entry.
 uint32_t debugPrint(PhoneCallArgs& a) {
   PhoneImage& image = a.image();
   const uint32_t formatAt = a[0];
@@ -587,45 +623,46 @@ uint32_t debugPrint(PhoneCallArgs& a) {
   const std::string_view format = image.text(formatAt);
   std::string out;
   unsigned next = 1;
-  for (size_t i = 0; i < format.size(); ++i) {
+  uint64_t conversions = 0;
+  for (size_t i = 0; i < format.size() && out.size() < kPrintedLine; ++i) {
     if (format[i] != '%') {
       out += format[i];
       continue;
     }
-    size_t end = i + 1;
-    while (end < format.size() && std::string_view("-+ #0123456789.hlzjt").find(format[end]) != std::string_view::npos)
-      ++end;
-    if (end == format.size()) break;
-    std::string conversionText(format.substr(i, end - i));
-    std::erase_if(conversionText, [](char c) { return c == 'h' || c == 'l' || c == 'z' || c == 'j' || c == 't'; });
-    const char conversion = format[end];
-    char piece[512];
+    const std::optional<Conversion> c = Conversion::at(format, i);
+    if (!c) break;
+    ++conversions;
+    char piece[kPrintedLine + 1];
     int n = 0;
-    switch (conversion) {
+    switch (c->letter) {
       case '%': out += '%'; break;
       case 's': {
         const uint32_t at = a[next++];
-        n = std::snprintf(piece, sizeof piece, (conversionText + 's').c_str(), at ? std::string(image.text(at)).c_str() : "(null)");
+        // No more of the text than can be printed is read.
+        const size_t room = std::min(c->precision.value_or(kPrintedLine), kPrintedLine - out.size());
+        n = std::snprintf(piece, sizeof piece, (c->spec + 's').c_str(),
+                          at ? std::string(image.text(at, room)).c_str() : "(null)");
         break;
       }
       case 'c': case 'd': case 'i':
-        n = std::snprintf(piece, sizeof piece, (conversionText + conversion).c_str(), int(a[next++]));
+        n = std::snprintf(piece, sizeof piece, (c->spec + c->letter).c_str(), int(a[next++]));
         break;
       case 'u': case 'x': case 'X': case 'o':
-        n = std::snprintf(piece, sizeof piece, (conversionText + conversion).c_str(), unsigned(a[next++]));
+        n = std::snprintf(piece, sizeof piece, (c->spec + c->letter).c_str(), unsigned(a[next++]));
         break;
       case 'p':
         n = std::snprintf(piece, sizeof piece, "0x%x", unsigned(a[next++]));
         break;
       default:
-        out += std::string(format.substr(i, end - i + 1));
+        out += std::string(format.substr(i, c->end - i + 1));
     }
     if (n > 0) out.append(piece, std::min<size_t>(size_t(n), sizeof piece - 1));
-    i = end;
+    i = c->end;
   }
+  out.resize(std::min(out.size(), kPrintedLine));
   // What is printed is kept and goes to standard error: a call into the program prints at
   // most about a megabyte.
-  image.charge(uint64_t(std::min<size_t>(out.size(), kPrintedLine)) * kPrintCost);
+  image.charge(conversions * kConversionCost + uint64_t(out.size()) * kPrintCost);
   PFprintf("%s", out.c_str());
   return 0;
 }

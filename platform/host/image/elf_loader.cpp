@@ -1,5 +1,6 @@
 #include "elf_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -60,12 +61,7 @@ class Reader {
   std::string name_;
 };
 
-struct Section {
-  std::string name;
-  uint32_t type = 0, flags = 0, offset = 0, size = 0, link = 0, info = 0, align = 0, entsize = 0;
-  uint32_t address = 0;  // where the loader placed it (allocated sections only)
-  bool placed = false;
-};
+using Section = ElfSection;
 
 uint32_t alignUp(uint64_t v, uint32_t a, const Reader& r) {
   const uint64_t out = a > 1 ? (v + a - 1) / a * a : v;
@@ -97,8 +93,9 @@ const char* relocationName(uint32_t type) {
 
 }  // namespace
 
-ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint32_t base,
-                     uint32_t room, const std::function<uint32_t(size_t)>& stub) {
+// The header and the section headers, with their names; every section's contents, unless it
+// has none in the file (NOBITS), lie in the file. Section 0 is no section: nothing of it is used.
+std::vector<ElfSection> readElfSections(std::span<const uint8_t> file, std::string_view name) {
   const Reader r(file, name);
   r.need(0, 52, "the ELF header");
   if (std::memcmp(file.data(), "\x7F" "ELF", 4) != 0) r.fail("not an ELF file (no ELF magic)");
@@ -113,8 +110,6 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
   if (shentsize != 40) r.fail("section header size " + std::to_string(shentsize) + ", want 40");
   r.need(shoff, uint64_t(shnum) * 40, "the section header table");
 
-  // Section 0 is no section: nothing of it is used. Every other section's contents, unless it
-  // has none in the file (NOBITS), lie in the file.
   std::vector<Section> sections(shnum);
   for (uint32_t i = 1; i < shnum; ++i) {
     const uint64_t at = shoff + uint64_t(i) * 40;
@@ -130,30 +125,36 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
     if (s.type != kShtNobits)
       r.need(s.offset, s.size, "section " + std::to_string(i) + "'s contents");
   }
-  // A section read as a table: one with contents in the file.
-  auto table = [&](uint32_t index, const std::string& what) -> const Section& {
-    if (index == 0 || index >= shnum)
-      r.fail(what + ": section index " + std::to_string(index) + " is out of range");
-    if (sections[index].type == kShtNobits)
-      r.fail(what + ": section " + std::to_string(index) + " has no contents in the file");
-    return sections[index];
-  };
-  const Section& names = table(shstrndx, "the section name table");
+  const Section& names = elfTable(sections, shstrndx, "the section name table", name);
   for (uint32_t i = 1; i < shnum; ++i) {
     const uint64_t at = shoff + uint64_t(i) * 40;
     sections[i].name = r.text(names.offset, names.size, r.u32(at), "section " + std::to_string(i));
   }
+  return sections;
+}
 
-  // Lay out the allocated sections: read-only ones first, then (from a fresh page) the
-  // writable ones, each at its own alignment, all within `room` bytes. The arithmetic is in
-  // 64 bits: no size or alignment wraps it.
-  ElfLayout out;
+const ElfSection& elfTable(std::span<const ElfSection> sections, uint32_t index,
+                           const std::string& what, std::string_view name) {
+  const Reader r({}, name);
+  if (index == 0 || index >= sections.size())
+    r.fail(what + ": section index " + std::to_string(index) + " is out of range");
+  if (sections[index].type == kShtNobits)
+    r.fail(what + ": section " + std::to_string(index) + " has no contents in the file");
+  return sections[index];
+}
+
+// Read-only sections first, then (from a fresh page) the writable ones, each at its own
+// alignment, all within `room` bytes. The arithmetic is in 64 bits: no size or alignment wraps
+// it. Nothing is allocated for sections that do not fit.
+void layOutElfSections(std::span<ElfSection> sections, uint32_t base, uint32_t room,
+                       std::string_view name, ElfLayout& out) {
+  const Reader r({}, name);
   out.base = base;
   uint64_t end = base;
   const uint64_t limit = uint64_t(base) + room;
   for (bool writable : {false, true}) {
     if (writable) out.readOnlyEnd = alignUp(end, kElfPage, r), end = out.readOnlyEnd;
-    for (Section& s : std::span(sections).subspan(1)) {
+    for (Section& s : sections.subspan(std::min<size_t>(1, sections.size()))) {
       if (!(s.flags & kShfAlloc) || bool(s.flags & kShfWrite) != writable) continue;
       if (s.align & (s.align - 1))
         r.fail("section " + s.name + ": alignment " + std::to_string(s.align) + " is not a power of two");
@@ -172,26 +173,23 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
     r.fail("the sections do not fit: an image's sections take at most " +
            std::to_string(room / 1024) + " KB");
   out.bytes.assign(alignUp(end, kElfPage, r) - base, 0);  // .bss and the gaps are zero
-  for (const Section& s : sections)
-    if (s.placed && s.type != kShtNobits) {
-      auto from = r.bytes(s.offset, s.size);
-      std::copy(from.begin(), from.end(), out.bytes.begin() + (s.address - base));
-    }
+}
 
-  // The symbol table: defined symbols by name and routines by address; undefined ones get
-  // stubs.
-  const Section* symtab = nullptr;
-  uint32_t symtabIndex = 0;
-  for (uint32_t i = 1; i < shnum; ++i)
-    if (sections[i].type == kShtSymtab) symtab = &sections[i], symtabIndex = i;
-  if (!symtab) r.fail("no symbol table");
-  if (symtab->entsize != 16) r.fail("symbol table entry size " + std::to_string(symtab->entsize) + ", want 16");
-  const Section& strtab = table(symtab->link, "the symbol table's name table");
-  const uint32_t nsyms = symtab->size / 16;
+// Defined symbols by name and routines by address; undefined ones get stubs. The value of
+// each symbol by index (0 for those not loaded).
+std::vector<uint32_t> readElfSymbols(std::span<const uint8_t> file, std::string_view name,
+                                     std::span<const ElfSection> sections,
+                                     const std::function<uint32_t(size_t)>& stub, ElfLayout& out) {
+  const Reader r(file, name);
+  const uint32_t shnum = uint32_t(sections.size());
+  const uint32_t symtabIndex = elfSymbolTable(sections, name);
+  const Section& symtab = sections[symtabIndex];
+  const Section& strtab = elfTable(sections, symtab.link, "the symbol table's name table", name);
+  const uint32_t nsyms = symtab.size / 16;
   std::vector<uint32_t> value(nsyms, 0);
   std::map<std::string, size_t> importIndex;
   for (uint32_t i = 1; i < nsyms; ++i) {
-    const uint64_t at = symtab->offset + uint64_t(i) * 16;
+    const uint64_t at = symtab.offset + uint64_t(i) * 16;
     const uint32_t nameAt = r.u32(at), v = r.u32(at + 4);
     const uint8_t info = uint8_t(r.u8(at + 12));
     const uint32_t shndx = r.u16(at + 14);
@@ -228,13 +226,50 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
     const bool code = shndx < shnum && (sections[shndx].flags & kShfExecInstr);
     if (type == kSttFunc || (type == kSttNoType && code)) out.routines[value[i]] = symName;
   }
+  return value;
+}
 
-  // The relocations, REL only: the addend is in the word or instruction.
-  for (const Section& rel : std::span(sections).subspan(1)) {
+uint32_t elfSymbolTable(std::span<const ElfSection> sections, std::string_view name) {
+  const Reader r({}, name);
+  uint32_t index = 0;
+  for (uint32_t i = 1; i < sections.size(); ++i)
+    if (sections[i].type == kShtSymtab) index = i;
+  if (!index) r.fail("no symbol table");
+  if (sections[index].entsize != 16)
+    r.fail("symbol table entry size " + std::to_string(sections[index].entsize) + ", want 16");
+  return index;
+}
+
+ElfRelocated relocatedWord(uint32_t type, uint32_t word, uint32_t symbol, uint32_t place) {
+  switch (type) {
+    case kRAbs32:
+      return {word + symbol, ""};
+    case kRCall:
+    case kRJump24: {
+      // bl / b: a signed 24-bit word offset from the instruction + 8.
+      const int32_t addend = int32_t(word << 8) >> 6;
+      const int64_t delta = int64_t(symbol) + addend - int64_t(place);
+      if (delta < -(int64_t(1) << 25) || delta >= (int64_t(1) << 25) || (delta & 3))
+        return {word, "branch target " + hex(symbol) + " is out of reach"};
+      return {(word & 0xFF000000) | (uint32_t(delta >> 2) & 0x00FFFFFF), ""};
+    }
+    default:
+      return {word, "type " + std::to_string(type) + " (" + relocationName(type) + ") is not supported"};
+  }
+}
+
+// REL only: the addend is in the word or instruction. Each relocation's place is a whole word
+// of its section, its target section one of the file's, its symbol one of the table's.
+void relocateElfSections(std::span<const uint8_t> file, std::string_view name,
+                         std::span<const ElfSection> sections, std::span<const uint32_t> symbols,
+                         ElfLayout& out) {
+  const Reader r(file, name);
+  const uint32_t symtabIndex = elfSymbolTable(sections, name);
+  for (const Section& rel : sections.subspan(std::min<size_t>(1, sections.size()))) {
     if (rel.type == kShtRela) r.fail("section " + rel.name + ": RELA relocations are not supported");
     if (rel.type != kShtRel) continue;
     if (rel.link != symtabIndex) r.fail("section " + rel.name + " does not use the symbol table");
-    if (rel.info >= shnum) r.fail("section " + rel.name + ": target section index is out of range");
+    if (rel.info >= sections.size()) r.fail("section " + rel.name + ": target section index is out of range");
     const Section& target = sections[rel.info];
     if (!target.placed) continue;  // relocations of debug information
     if (target.type == kShtNobits) r.fail("section " + rel.name + " relocates .bss");
@@ -245,30 +280,26 @@ ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint3
       const std::string where = target.name + "+" + hex(offset);
       if (offset > target.size || target.size - offset < 4)
         r.fail("relocation at " + where + " lies outside its section");
-      if (sym == 0 || sym >= nsyms)
+      if (sym == 0 || sym >= symbols.size())
         r.fail("relocation at " + where + ": symbol index " + std::to_string(sym) + " is out of range");
-      const uint32_t place = target.address + offset, S = value[sym], byteAt = place - base;
-      const uint32_t word = get32(out.bytes, byteAt);
-      switch (type) {
-        case kRAbs32:
-          put32(out.bytes, byteAt, word + S);
-          break;
-        case kRCall:
-        case kRJump24: {
-          // bl / b: a signed 24-bit word offset from the instruction + 8.
-          const int32_t addend = int32_t(word << 8) >> 6;
-          const int64_t delta = int64_t(S) + addend - int64_t(place);
-          if (delta < -(int64_t(1) << 25) || delta >= (int64_t(1) << 25) || (delta & 3))
-            r.fail("relocation at " + where + ": branch target " + hex(S) + " is out of reach");
-          put32(out.bytes, byteAt, (word & 0xFF000000) | (uint32_t(delta >> 2) & 0x00FFFFFF));
-          break;
-        }
-        default:
-          r.fail("relocation at " + where + ": type " + std::to_string(type) + " (" +
-                 relocationName(type) + ") is not supported");
-      }
+      const uint32_t place = target.address + offset, byteAt = place - out.base;
+      const ElfRelocated done = relocatedWord(type, get32(out.bytes, byteAt), symbols[sym], place);
+      if (!done.error.empty()) r.fail("relocation at " + where + ": " + done.error);
+      put32(out.bytes, byteAt, done.word);
     }
   }
+}
+
+ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint32_t base,
+                     uint32_t room, const std::function<uint32_t(size_t)>& stub) {
+  std::vector<ElfSection> sections = readElfSections(file, name);
+  ElfLayout out;
+  layOutElfSections(sections, base, room, name, out);
+  for (const ElfSection& s : sections)
+    if (s.placed && s.type != kShtNobits)
+      std::copy_n(file.begin() + s.offset, s.size, out.bytes.begin() + (s.address - base));
+  const std::vector<uint32_t> symbols = readElfSymbols(file, name, sections, stub, out);
+  relocateElfSections(file, name, sections, symbols, out);
   return out;
 }
 

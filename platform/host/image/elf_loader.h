@@ -39,6 +39,42 @@ struct ElfLayout {
 ElfLayout loadArmElf(std::span<const uint8_t> file, std::string_view name, uint32_t base,
                      uint32_t room, const std::function<uint32_t(size_t)>& stub);
 
+// ---- the loader's phases, in the order loadArmElf runs them (each throws std::runtime_error
+// naming the file, what is wrong and where) ----
+
+struct ElfSection {
+  std::string name;
+  uint32_t type = 0, flags = 0, offset = 0, size = 0, link = 0, info = 0, align = 0, entsize = 0;
+  uint32_t address = 0;  // where the loader placed it (allocated sections only)
+  bool placed = false;
+};
+// The header checked and the section headers read, names included (section 0 left empty).
+std::vector<ElfSection> readElfSections(std::span<const uint8_t> file, std::string_view name);
+// The allocated sections placed from `base` within `room` bytes (their addresses set), and
+// `out`'s bytes sized for them, zero.
+void layOutElfSections(std::span<ElfSection> sections, uint32_t base, uint32_t room,
+                       std::string_view name, ElfLayout& out);
+// The symbols into `out`; returns each symbol's value by index.
+std::vector<uint32_t> readElfSymbols(std::span<const uint8_t> file, std::string_view name,
+                                     std::span<const ElfSection> sections,
+                                     const std::function<uint32_t(size_t)>& stub, ElfLayout& out);
+// The relocations applied to `out`'s bytes.
+void relocateElfSections(std::span<const uint8_t> file, std::string_view name,
+                         std::span<const ElfSection> sections, std::span<const uint32_t> symbols,
+                         ElfLayout& out);
+// Section `index` as a table: one of the file's, with contents in it (never 0 or NOBITS).
+const ElfSection& elfTable(std::span<const ElfSection> sections, uint32_t index,
+                           const std::string& what, std::string_view name);
+// The index of the symbol table.
+uint32_t elfSymbolTable(std::span<const ElfSection> sections, std::string_view name);
+// A relocation of `type` applied to `word` at address `place` for a symbol at `symbol`: the
+// new word, or why it cannot be applied.
+struct ElfRelocated {
+  uint32_t word;
+  std::string error;
+};
+ElfRelocated relocatedWord(uint32_t type, uint32_t word, uint32_t symbol, uint32_t place);
+
 // Page size of the layout: the read-only part ends on a page so that it can be write-protected.
 inline constexpr uint32_t kElfPage = 0x1000;
 

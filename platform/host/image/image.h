@@ -37,6 +37,14 @@ class ProgramFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Bytes a platform call was handed that are not all the image's memory (`Storage::bytes`
+// refuses them): the call's fault, which ends the program's run naming the call. A type of its
+// own, so that no other error (a std::out_of_range of the platform's own) passes for it.
+class OutsideImageMemory : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Where the platform takes memory for a program: suAllocMem's blocks, the application record,
 // the event in flight, the character editor's answer.
 class Storage {
@@ -45,7 +53,7 @@ class Storage {
   // A block of `size` bytes (at least one), or 0 when there is no room.
   virtual Address allocate(uint32_t size) = 0;
   virtual void release(Address block) = 0;
-  // The bytes at [at, at + size) as host memory. Throws std::out_of_range when they are not
+  // The bytes at [at, at + size) as host memory. Throws OutsideImageMemory when they are not
   // all the image's memory.
   virtual std::span<uint8_t> bytes(Address at, size_t size) = 0;
 };

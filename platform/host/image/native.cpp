@@ -29,7 +29,7 @@ void NativeStorage::release(Address block) {
 
 // Native program code reaches all of the process's memory; only no address is refused.
 std::span<uint8_t> NativeStorage::bytes(Address at, size_t size) {
-  if (at == 0) throw std::out_of_range("no address");
+  if (at == 0) throw OutsideImageMemory("no address");
   return {pointerTo<uint8_t>(at), size};
 }
 

@@ -26,7 +26,7 @@ class PhoneCallArgs {
   }
 
   // The i-th 32-bit argument. A word on the stack is read from the image's memory: throws
-  // std::out_of_range when the stack pointer is not in it.
+  // OutsideImageMemory when the stack pointer is not in it.
   uint32_t operator[](unsigned i) const {
     assert(i < words_);  // the call takes fewer words than it reads
     return i < kInRegisters ? registers_[i] : onStack(i);

@@ -186,26 +186,36 @@ const Emulator& emulator() {
   return calls;
 }
 
-// An engine with the registers it had when it was opened. The engine of the image closed last
-// is kept for the next: opening one costs milliseconds, fifteen under the address checker, and
-// every load, restart and test opens one (and unicorn 2 keeps 32 bytes of each engine that maps
-// memory after it is closed). An engine serves kUses images at most: the code it translates for
-// each fills its buffer, and a full buffer is flushed in the middle of a run, which a nested run
-// does not survive.
+// An engine with the registers it had when it was opened. Engines of images closed are kept for
+// the next (kSpares of them): opening one costs milliseconds, fifteen under the address checker,
+// and every load, restart and test opens one (and unicorn 2 keeps 32 bytes of each engine that
+// maps memory after it is closed).
+//
+// Its translated code is never flushed: unicorn 2.1 flushes a full buffer in the middle of a run
+// and then links blocks it has just thrown away (a crash in tb_set_jmp_target, after some 200
+// images on one engine). The code it has translated is counted instead (translatedBytes, what
+// the translations are estimated to take, dropped code included), and an engine that has
+// translated kRenewBytes is closed between runs and a new one opened: its buffer
+// (kCodeBufferBytes) holds that and more than the budget lets one call translate.
 struct Engine {
-  static constexpr int kUses = 256;
+  static constexpr size_t kSpares = 4;
+  // The programs translate a few hundred kilobytes. One call translates at most some 130 MB
+  // (the budget's worst case, with an instruction hook in every instruction).
+  static constexpr uint64_t kRenewBytes = 4u << 20;
+  static constexpr uint32_t kCodeBufferBytes = 256u << 20;
   uc_engine* uc = nullptr;
   uc_context* opened = nullptr;
-  int uses = 0;
+  uint64_t translatedBytes = 0;
 
-  static Engine& spare() {
-    static Engine engine;
-    return engine;
+  static std::vector<Engine>& spares() {
+    static std::vector<Engine> engines;
+    return engines;
   }
-  // The spare engine as opened, or a new one. Throws std::runtime_error with the cause.
+  // A spare engine as opened, or a new one. Throws std::runtime_error with the cause.
   static Engine take(const std::string& name) {
-    if (Engine& kept = spare(); kept.uc) {
-      Engine engine = std::exchange(kept, Engine{});
+    if (std::vector<Engine>& kept = spares(); !kept.empty()) {
+      Engine engine = std::move(kept.back());
+      kept.pop_back();
       emulator().contextRestore(engine.uc, engine.opened);
       return engine;
     }
@@ -224,6 +234,9 @@ struct Engine {
             "cannot choose the emulator's page size");
       check(emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1), UC_CPU_ARM_926),
             "cannot choose the ARM926 core");
+#ifdef uc_ctl_set_tcg_buffer_size  // before 2.1 the buffer is the emulator's own (1 GB)
+      emulator().ctl(engine.uc, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), kCodeBufferBytes);
+#endif
       check(emulator().contextAlloc(engine.uc, &engine.opened), "cannot save the CPU");
       check(emulator().contextSave(engine.uc, engine.opened), "cannot save the CPU");
     } catch (...) {
@@ -232,11 +245,11 @@ struct Engine {
     }
     return engine;
   }
-  // Kept as the spare when none is kept yet and it has uses left, closed otherwise. It has no
-  // memory mapped and no hooks any more, and none of the code it translated (see ~Cpu).
+  // Kept as a spare while there is room and it has room to translate, closed otherwise. It has
+  // no memory mapped and no hooks any more, and none of the code it translated (Cpu::release).
   void giveBack() {
-    if (!spare().uc && ++uses < kUses)
-      spare() = std::exchange(*this, Engine{});
+    if (spares().size() < kSpares && translatedBytes < kRenewBytes)
+      spares().push_back(std::exchange(*this, Engine{}));
     else
       close();
   }
@@ -245,22 +258,61 @@ struct Engine {
     if (uc) emulator().close(uc);
     *this = Engine{};
   }
+  Engine() = default;
+  Engine(Engine&& other) noexcept { *this = std::move(other); }
+  Engine& operator=(Engine&& other) noexcept {
+    uc = std::exchange(other.uc, nullptr);
+    opened = std::exchange(other.opened, nullptr);
+    translatedBytes = std::exchange(other.translatedBytes, 0);
+    return *this;
+  }
 };
+
+// Where a run of the emulator ends: an address no 32-bit program counter reaches, so that the
+// emulator never translates it. Every call into the program returns to the exit slot instead,
+// whose code hook stops the run (the emulator translates its own end of a run anew for every run
+// and keeps each copy: 300 bytes of memory a call).
+constexpr uint64_t kNeverReached = uint64_t(1) << 32;
+
+// What translating a block of the program's code costs the host, in instructions of the budget
+// (about a nanosecond each), and what the translation takes of the engine's buffer (both
+// measured on unicorn 2.1: a block of one instruction, of 256).
+constexpr uint64_t kTranslationCost = 5000, kTranslationInstructionCost = 250;
+// Entering a block: some 60 ns when it is reached through a jump the emulator must look up
+// among thousands of blocks (a call through a pointer to each of 32768 places).
+constexpr uint64_t kBlockCost = 20;
+constexpr uint64_t kTranslatedBlockBytes = 256, kTranslatedInstructionBytes = 8,
+                   kWatchedInstructionBytes = 64;
 
 struct PhoneImage::Cpu {
   std::string name;
-  Engine engine;
-  uc_engine* uc = nullptr;    // engine.uc
+  // One engine for each level of calls into the program in progress: a call from inside a
+  // platform call runs on the next level's engine, and the interrupted run's registers and
+  // translated code stay as they are in its own. (On one engine, a buffer of translated code
+  // that filled during a nested run was flushed under the interrupted run, which then returned
+  // into code that was gone; and a nested run could not be stopped without stopping the runs
+  // it interrupted.)
+  struct Level {
+    Engine engine;
+    uc_hook hooks[5]{};
+    uc_hook instructionHook = 0, blockHook = 0;  // the watchers'
+    // The blocks of the image's code this engine has translated: a bit per word of code where
+    // a block starts.
+    std::vector<uint64_t> translated;
+  };
+  std::vector<Level> levels;
+  uc_engine* uc = nullptr;    // the engine of the innermost run (level 0's between runs)
   uint8_t* memory = nullptr;  // host block from kStubBase
   size_t size = 0;
   uint32_t exit = 0;
   // The heap ends where the unmapped space below the stack begins.
   uint32_t heapEnd = 0, stackStart = 0, stackTop = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> mapped;  // address and size of each part mapped
+  struct Part {
+    uint32_t from, size, perms;
+  };
+  std::vector<Part> mapped;  // each part of the image's memory, as each engine maps it
   std::vector<PhoneCall> calls;  // by stub index
   uint32_t stubsEnd = 0;
-  std::vector<uc_context*> saved;  // the registers of each run a nested run interrupts
-  uc_hook hooks[4]{};
   int depth = 0;
   // The routine each run in progress was called at, the innermost last.
   std::vector<uint32_t> called;
@@ -277,7 +329,7 @@ struct PhoneImage::Cpu {
     ImageWatcher::Wants wants;
   };
   std::vector<Watching> watchers;
-  uc_hook instructionHook = 0, blockHook = 0;
+  bool instructionsWatched = false, blocksWatched = false;
   uint32_t current = 0;  // the instruction the instruction hook saw last
   bool frameRecords = false;
 
@@ -289,31 +341,84 @@ struct PhoneImage::Cpu {
   void faulted(const std::string& what, uint32_t pc);
   uint32_t pushFrameRecord(uint32_t sp);
   void hookWatchers();
+  void hookWatchers(Level& level);
   static void onInstruction(uc_engine*, uint64_t address, uint32_t, void* self);
   static void onBlock(uc_engine*, uint64_t address, uint32_t size, void* self);
   // ---- end of watchers ----
 
+  // The engine of the next level. Throws std::runtime_error with the cause, leaving the levels
+  // as they were.
+  void addLevel() {
+    Level level;
+    setUp(level);
+    levels.push_back(std::move(level));
+  }
+  // A level's engine that has translated its share, closed between runs and opened anew.
+  void renew(Level& level) {
+    release(level);
+    setUp(level);
+  }
+  // An engine for `level`: the image's memory mapped, the platform's hooks on and the
+  // watchers', nothing translated.
+  void setUp(Level& level) {
+    level.translated.assign((image->codeEnd_ - kImageBase) / 4 / 64 + 1, 0);
+    try {
+      level.engine = Engine::take(name);
+      uc_engine* engine = level.engine.uc;
+      auto check = [&](uc_err err, const char* what) {
+        if (err != UC_ERR_OK)
+          throw std::runtime_error(name + ": " + what + ": " + emulator().strerror(err));
+      };
+      for (const Part& part : mapped)
+        check(emulator().memMapPtr(engine, part.from, part.size, part.perms,
+                                   memory + (part.from - kStubBase)),
+              "cannot map memory");
+      auto hook = [&](uc_hook& h, int type, auto callback, uint64_t from, uint64_t to,
+                      const char* what) {
+        check(emulator().hookAdd(engine, &h, type, reinterpret_cast<void*>(callback), this, from,
+                                 to),
+              what);
+      };
+      // The return's hook first: the watchers' hooks at the exit slot are not called.
+      hook(level.hooks[0], UC_HOOK_CODE, &Cpu::onReturn, exit, exit, "cannot hook the return");
+      hook(level.hooks[1], UC_HOOK_INTR, &Cpu::onInterrupt, 1, 0, "cannot hook CPU exceptions");
+      if (stubsEnd > kStubBase)
+        hook(level.hooks[2], UC_HOOK_CODE, &Cpu::onStub, kStubBase, stubsEnd - 1,
+             "cannot hook the platform's calls");
+      hook(level.hooks[3], UC_HOOK_MEM_INVALID, &Cpu::onBadMemory, 1, 0, "cannot hook memory faults");
+      hook(level.hooks[4], UC_HOOK_BLOCK, &Cpu::onBudget, 1, 0, "cannot count instructions");
+      hookWatchers(level);
+    } catch (...) {
+      release(level);
+      throw;
+    }
+  }
+
+  // The engine lets go of this image (the code it translated, its memory, its hooks) before the
+  // memory goes, and is kept for the next image, or closed when it would not let go. (Flushing
+  // all translated code would clear the whole code buffer.)
+  void release(Level& level) {
+    uc_engine* engine = level.engine.uc;
+    if (!engine) return;
+    bool clean = true;
+    for (const Part& part : mapped)
+      clean &= emulator().ctl(engine, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(part.from),
+                              uint64_t(part.from) + part.size) == UC_ERR_OK;
+    for (uc_hook& hook : level.hooks)
+      if (hook) clean &= emulator().hookDel(engine, std::exchange(hook, 0)) == UC_ERR_OK;
+    for (uc_hook* hook : {&level.instructionHook, &level.blockHook})
+      if (*hook) clean &= emulator().hookDel(engine, std::exchange(*hook, 0)) == UC_ERR_OK;
+    for (const Part& part : mapped)
+      clean &= emulator().memUnmap(engine, part.from, part.size) == UC_ERR_OK;
+    if (clean)
+      level.engine.giveBack();
+    else
+      level.engine.close();
+  }
+
   ~Cpu() {
     tellWatchers([](ImageWatcher& w, auto) { w.imageGone(); });
-    for (uc_context* c : saved) emulator().contextFree(c);
-    if (uc) {
-      // The engine lets go of this image (the code it translated, its memory, its hooks) before
-      // the memory goes. (Flushing all translated code would clear the whole code buffer.)
-      bool clean = true;
-      for (const auto& [from, size] : mapped)
-        clean &= emulator().ctl(uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(from),
-                                uint64_t(from) + size) == UC_ERR_OK;
-      for (uc_hook hook : hooks)
-        if (hook) clean &= emulator().hookDel(uc, hook) == UC_ERR_OK;
-      for (uc_hook hook : {instructionHook, blockHook})
-        if (hook) clean &= emulator().hookDel(uc, hook) == UC_ERR_OK;
-      for (const auto& [from, size] : mapped)
-        clean &= emulator().memUnmap(uc, from, size) == UC_ERR_OK;
-      if (clean)
-        engine.giveBack();
-      else
-        engine.close();
-    }
+    for (Level& level : levels) release(level);
     if (memory) munmap(memory, size);
   }
 
@@ -360,10 +465,26 @@ struct PhoneImage::Cpu {
                       std::to_string(budget) + " instructions (stopped in " +
                       image->routineAt(reg(UC_ARM_REG_PC)) + ")");
   }
-  // Each block of code counts its instructions against the budget as it starts.
-  PHONE_NO_COVERAGE static void onBudget(uc_engine*, uint64_t, uint32_t size, void* self) {
+  // Each block of code counts its instructions against the budget as it starts, and what
+  // entering it costs the host (kBlockCost), and translating it when it was translated just now.
+  PHONE_NO_COVERAGE static void onBudget(uc_engine*, uint64_t address, uint32_t size, void* self) {
     auto& cpu = *static_cast<Cpu*>(self);
-    if (!cpu.spend(size / 4) && !cpu.fault) cpu.stopOverBudget();
+    uint64_t cost = size / 4 + kBlockCost;
+    if (address >= kImageBase && address < cpu.image->codeEnd_) [[likely]] {
+      const uint32_t word = uint32_t(address - kImageBase) / 4;
+      Level& level = cpu.levels[size_t(cpu.depth - 1)];
+      if (!(level.translated[word / 64] >> (word % 64) & 1)) [[unlikely]]
+        cost += cpu.translation(level, word, size / 4);
+    }
+    if (!cpu.spend(cost) && !cpu.fault) cpu.stopOverBudget();
+  }
+  [[gnu::noinline]] uint64_t translation(Level& level, uint32_t word, uint32_t instructions) {
+    // An instruction hook's call in every instruction makes the code some ten times as large.
+    level.engine.translatedBytes +=
+        kTranslatedBlockBytes +
+        (instructionsWatched ? kWatchedInstructionBytes : kTranslatedInstructionBytes) * instructions;
+    level.translated[word / 64] |= uint64_t(1) << (word % 64);
+    return kTranslationCost + kTranslationInstructionCost * instructions;
   }
   [[gnu::noinline, gnu::cold]] void stopOverBudget() {
     stopWith(std::make_exception_ptr(overBudget()));
@@ -382,6 +503,9 @@ struct PhoneImage::Cpu {
     const uint32_t back = reg(UC_ARM_REG_LR);
     stopWithFault(what + " by " + image->imports_[index], back == exit ? called.back() : back);
   }
+
+  // The call into the program returned: its run ends (on its level's engine only).
+  static void onReturn(uc_engine* engine, uint64_t, uint32_t, void*) { emulator().emuStop(engine); }
 
   // Undefined instructions and supervisor calls (the platform's calls come through the stubs).
   static void onInterrupt(uc_engine*, uint32_t number, void* self) {
@@ -406,7 +530,7 @@ struct PhoneImage::Cpu {
       cpu.setReg(UC_ARM_REG_R0, call.answer(args));
     } catch (const ProgramFault&) {
       cpu.stopWith(std::current_exception());
-    } catch (const std::out_of_range& e) {
+    } catch (const OutsideImageMemory& e) {
       cpu.stopWithCallFault(cpu.stackNote() +
                                 "a platform call was handed memory the image does not have (" +
                                 e.what() + ")",
@@ -428,7 +552,7 @@ struct PhoneImage::Cpu {
     PhoneCallArgs args(*image, registers, call.words, 0);
     try {
       return call.answer(args);
-    } catch (const std::out_of_range& e) {
+    } catch (const OutsideImageMemory& e) {
       throw ImageFault(name + ": a platform call was handed memory the image does not have (" + e.what() +
                        ") in " + image->routineAt(exit) + " (code at " + hex8(exit) + ")");
     }
@@ -513,35 +637,16 @@ void PhoneImage::load(std::span<const uint8_t> file, PhoneCallLookup calls) {
   std::copy(layout.bytes.begin(), layout.bytes.end(), cpu.memory + (kImageBase - kStubBase));
   heap_ = std::make_unique<Heap>(heapStart, cpu.heapEnd - heapStart);
 
-  auto check = [&](uc_err err, const char* what) {
-    if (err != UC_ERR_OK)
-      throw std::runtime_error(cpu.name + ": " + what + ": " + emulator().strerror(err));
+  auto part = [&](uint32_t from, uint32_t to, uint32_t perms) {
+    if (to > from) cpu.mapped.push_back({from, to - from, perms});
   };
-  cpu.engine = Engine::take(cpu.name);
-  cpu.uc = cpu.engine.uc;
-  auto map = [&](uint32_t from, uint32_t to, uint32_t perms) {
-    if (to <= from) return;
-    check(emulator().memMapPtr(cpu.uc, from, to - from, perms, cpu.memory + (from - kStubBase)),
-          "cannot map memory");
-    cpu.mapped.emplace_back(from, to - from);
-  };
-  map(kStubBase, kImageBase, UC_PROT_READ | UC_PROT_EXEC);
-  map(kImageBase, layout.readOnlyEnd, UC_PROT_READ | UC_PROT_EXEC);
-  map(layout.readOnlyEnd, imageEnd, UC_PROT_READ | UC_PROT_WRITE);
-  map(heapStart, cpu.heapEnd, UC_PROT_READ | UC_PROT_WRITE);
-  map(cpu.stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
-  check(emulator().hookAdd(cpu.uc, &cpu.hooks[0], UC_HOOK_INTR, reinterpret_cast<void*>(&Cpu::onInterrupt), &cpu, 1, 0),
-        "cannot hook CPU exceptions");
-  if (cpu.stubsEnd > kStubBase)
-    check(emulator().hookAdd(cpu.uc, &cpu.hooks[2], UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::onStub), &cpu,
-                             kStubBase, cpu.stubsEnd - 1),
-          "cannot hook the platform's calls");
-  check(emulator().hookAdd(cpu.uc, &cpu.hooks[1], UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Cpu::onBadMemory),
-                    &cpu, 1, 0),
-        "cannot hook memory faults");
-  check(emulator().hookAdd(cpu.uc, &cpu.hooks[3], UC_HOOK_BLOCK,
-                           reinterpret_cast<void*>(&Cpu::onBudget), &cpu, 1, 0),
-        "cannot count instructions");
+  part(kStubBase, kImageBase, UC_PROT_READ | UC_PROT_EXEC);
+  part(kImageBase, layout.readOnlyEnd, UC_PROT_READ | UC_PROT_EXEC);
+  part(layout.readOnlyEnd, imageEnd, UC_PROT_READ | UC_PROT_WRITE);
+  part(heapStart, cpu.heapEnd, UC_PROT_READ | UC_PROT_WRITE);
+  part(cpu.stackStart, cpu.stackTop, UC_PROT_READ | UC_PROT_WRITE);
+  cpu.addLevel();
+  cpu.uc = cpu.levels[0].engine.uc;
 }
 
 // Calls `routine` with up to four arguments in r0-r3 until it returns to the exit address. A
@@ -558,34 +663,38 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
     if (call.words <= PhoneCallArgs::kInRegisters && args.size() <= PhoneCallArgs::kInRegisters)
       return cpu.answerDirectly(call, args);
   }
-  if (cpu.depth > 0) {
-    if (cpu.saved.size() < size_t(cpu.depth)) {
-      uc_context* c = nullptr;
-      if (emulator().contextAlloc(cpu.uc, &c) != UC_ERR_OK) throw std::runtime_error("cannot save the CPU");
-      cpu.saved.push_back(c);
-    }
-    emulator().contextSave(cpu.uc, cpu.saved[cpu.depth - 1]);
+  if (size_t(cpu.depth) == cpu.levels.size()) {
+    cpu.addLevel();
+  } else if (Cpu::Level& level = cpu.levels[size_t(cpu.depth)];
+             !level.engine.uc || level.engine.translatedBytes > Engine::kRenewBytes) {
+    cpu.renew(level);  // idle: its runs are over
+    if (cpu.depth == 0) cpu.uc = level.engine.uc;
   }
-  // Arguments after the fourth go on the stack, as the phone's calling convention has them.
+  // Arguments after the fourth go on the stack, as the phone's calling convention has them. A
+  // nested run continues on the interrupted run's stack.
   uint32_t sp = cpu.depth > 0 ? cpu.reg(UC_ARM_REG_SP) : cpu.stackTop;
   if (cpu.frameRecords) sp = cpu.pushFrameRecord(sp);
   if (args.size() > 4) sp = (sp - 4 * uint32_t(args.size() - 4)) & ~7u;
-  cpu.setReg(UC_ARM_REG_SP, sp);
-  int r = UC_ARM_REG_R0;
+  uint32_t registers[4] = {}, at = sp;
+  unsigned n = 0;
   for (uint32_t a : args) {
-    if (r <= UC_ARM_REG_R3) {
-      cpu.setReg(r++, a);
+    if (n < 4) {
+      registers[n++] = a;
     } else {
-      for (int b = 0; b < 4; ++b) bytes(sp, 4)[b] = uint8_t(a >> (24 - 8 * b));
-      sp += 4;
+      for (int b = 0; b < 4; ++b) bytes(at, 4)[b] = uint8_t(a >> (24 - 8 * b));
+      at += 4;
     }
   }
+  uc_engine* const interrupted = cpu.uc;
+  cpu.uc = cpu.levels[size_t(cpu.depth)].engine.uc;
+  for (unsigned r = 0; r < n; ++r) cpu.setReg(UC_ARM_REG_R0 + int(r), registers[r]);
+  cpu.setReg(UC_ARM_REG_SP, sp);
   cpu.setReg(UC_ARM_REG_LR, cpu.exit);
   if (cpu.depth == 0) cpu.spent = 0;  // the budget is the outermost call's
   ++cpu.depth;
   cpu.called.push_back(uint32_t(routine));
   cpu.tellWatchers([&](ImageWatcher& w, auto) { w.callBegins(uint32_t(routine), unsigned(cpu.depth)); });
-  const uc_err err = emulator().emuStart(cpu.uc, routine, cpu.exit, 0, 0);
+  const uc_err err = emulator().emuStart(cpu.uc, routine, kNeverReached, 0, 0);
   cpu.called.pop_back();
   const uint32_t result = cpu.reg(UC_ARM_REG_R0);
   const uint32_t pc = cpu.reg(UC_ARM_REG_PC);
@@ -597,7 +706,7 @@ uint32_t PhoneImage::run(Address routine, std::initializer_list<uint32_t> args) 
   }
   cpu.tellWatchers([&](ImageWatcher& w, auto) { w.callEnds(unsigned(cpu.depth)); });
   --cpu.depth;
-  if (cpu.depth > 0) emulator().contextRestore(cpu.uc, cpu.saved[cpu.depth - 1]);
+  cpu.uc = interrupted;
   if (cpu.fault) {
     std::exception_ptr fault = std::exchange(cpu.fault, nullptr);
     std::rethrow_exception(fault);
@@ -622,7 +731,7 @@ std::span<uint8_t> PhoneImage::bytesFrom(Address at) {
 std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
   const std::span<uint8_t> rest = bytesFrom(at);
   if (!rest.data() || size > rest.size())
-    throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
+    throw OutsideImageMemory(std::to_string(size) + " bytes at " + hex8(at));
   return rest.first(size);
 }
 
@@ -642,7 +751,7 @@ void PhoneImage::charge(uint64_t instructions) {
 
 // The faulting instruction is exact when instructions are watched.
 void PhoneImage::Cpu::faulted(const std::string& what, uint32_t pc) {
-  if (instructionHook) pc = current;
+  if (instructionsWatched) pc = current;
   tellWatchers([&](ImageWatcher& w, auto) { w.fault(what, pc); });
 }
 
@@ -655,7 +764,9 @@ void PhoneImage::Cpu::onInstruction(uc_engine*, uint64_t address, uint32_t, void
 }
 
 void PhoneImage::Cpu::onBlock(uc_engine*, uint64_t address, uint32_t size, void* self) {
-  static_cast<Cpu*>(self)->tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
+  auto& cpu = *static_cast<Cpu*>(self);
+  if (address == cpu.exit) return;  // the return, not the program's code
+  cpu.tellWatchers([&](ImageWatcher& w, ImageWatcher::Wants wants) {
     if (wants.blocks) w.block(uint32_t(address), size / 4);
   });
 }
@@ -684,25 +795,32 @@ uint32_t PhoneImage::Cpu::pushFrameRecord(uint32_t sp) {
   return sp;
 }
 
-// Adds or removes the code hooks the watchers want now.
+// Adds or removes the code hooks the watchers want now, on every level's engine.
 void PhoneImage::Cpu::hookWatchers() {
   bool instructions = false, blocks = false, frames = false;
   for (const Watching& w : watchers)
     if (w.watcher)
       instructions |= w.wants.instructions, blocks |= w.wants.blocks, frames |= w.wants.frames;
   frameRecords = frames;
+  instructionsWatched = instructions;
+  blocksWatched = blocks;
+  for (Level& level : levels) hookWatchers(level);
+}
+
+void PhoneImage::Cpu::hookWatchers(Level& level) {
+  if (!level.engine.uc) return;
   auto set = [&](uc_hook& hook, bool wanted, int type, void* callback) {
     if (wanted == bool(hook)) return;
     if (!wanted) {
-      emulator().hookDel(uc, hook);
+      emulator().hookDel(level.engine.uc, hook);
       hook = 0;
-    } else if (emulator().hookAdd(uc, &hook, type, callback, this, kStubBase,
+    } else if (emulator().hookAdd(level.engine.uc, &hook, type, callback, this, kStubBase,
                                   image->codeEnd_ - 1) != UC_ERR_OK) {
       throw std::runtime_error(name + ": cannot watch the program");
     }
   };
-  set(instructionHook, instructions, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::onInstruction));
-  set(blockHook, blocks, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock));
+  set(level.instructionHook, instructionsWatched, UC_HOOK_CODE, reinterpret_cast<void*>(&Cpu::onInstruction));
+  set(level.blockHook, blocksWatched, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Cpu::onBlock));
 }
 
 void PhoneImage::watch(ImageWatcher& watcher) {
@@ -744,8 +862,10 @@ bool PhoneImage::poke(uint32_t at, std::span<const uint8_t> from) {
   if (at < kStubBase || at - kStubBase > cpu.size || from.size() > cpu.size - (at - kStubBase)) return false;
   std::copy(from.begin(), from.end(), cpu.memory + (at - kStubBase));
   if (at < codeEnd_ && !from.empty())
-    emulator().ctl(cpu.uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(at),
-                   uint64_t(at) + from.size());
+    for (Cpu::Level& level : cpu.levels)
+      if (level.engine.uc)
+        emulator().ctl(level.engine.uc, UC_CTL_WRITE(UC_CTL_TB_REMOVE_CACHE, 2), uint64_t(at),
+                     uint64_t(at) + from.size());
   return true;
 }
 
@@ -772,7 +892,7 @@ PhoneImage::PhoneImage(const std::filesystem::path& name, std::span<const uint8_
 
 uint32_t PhoneImage::run(Address, std::initializer_list<uint32_t>) { return 0; }
 std::span<uint8_t> PhoneImage::bytes(Address at, size_t size) {
-  throw std::out_of_range(std::to_string(size) + " bytes at " + hex8(at));
+  throw OutsideImageMemory(std::to_string(size) + " bytes at " + hex8(at));
 }
 std::span<uint8_t> PhoneImage::writable(Address at, size_t size) { return bytes(at, size); }
 std::span<uint8_t> PhoneImage::bytesFrom(Address) { return {}; }

@@ -98,7 +98,7 @@ class PhoneImage final : public Image {
   // it; bytes() still refuses what it cannot give, naming the first bytes that run out.
   std::span<uint8_t> bytesFrom(Address at);
   // The 0-terminated byte text at `at`, at most `max` bytes (without the 0), charged a byte an
-  // instruction. Throws std::out_of_range when it runs out of the image's memory first (naming
+  // instruction. Throws OutsideImageMemory when it runs out of the image's memory first (naming
   // its first byte outside).
   std::string_view text(Address at, size_t max = SIZE_MAX);
 
