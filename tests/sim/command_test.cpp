@@ -31,6 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How much slower the command's own code runs in this build: time bounds are the optimised
+// build's, times this.
+#ifdef PHONE_SANITIZE
+constexpr double kHostSlowdown = 8;
+#else
+constexpr double kHostSlowdown = 1;
+#endif
+
 struct Result {
   int status = -1;  // exit status; -1 when the command did not exit normally (a crash)
   std::string out, err;
@@ -841,7 +849,7 @@ TEST_F(CommandTest, HostileProgramsEndWithTheirLine) {
                                   "--headless", "--dir", (dir / "data").string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Result r = phone(args);
-    EXPECT_LT(r.cpuSeconds, 5.0) << "seconds of processor time";
+    EXPECT_LT(r.cpuSeconds, 5.0 * kHostSlowdown) << "seconds of processor time";
     EXPECT_EQ(r.status, c.status) << r.err;
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
