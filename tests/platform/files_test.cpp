@@ -124,28 +124,9 @@ TEST(Files, AReplaceKeepsModeAndOwner) {
   EXPECT_EQ(slurp(f.list), "new");
 }
 
-TEST(Files, AListThatIsALinkIsReplacedAtItsTarget) {
-  Folder f;
-  ScratchDir elsewhere("files-target");
-  const fs::path target = elsewhere.path() / "real.txt";
-  put(target, "old");
-  fs::create_symlink(target, f.list);
-  EXPECT_EQ(f.files.size(f.list), 3u);
-  f.files.endChange();
-  ASSERT_TRUE(f.write("new"));
-  EXPECT_TRUE(fs::is_symlink(f.list));
-  EXPECT_EQ(slurp(target), "new");
-  // A link that names no file is never written through.
-  fs::remove(target);
-  EXPECT_EQ(f.files.size(f.list), 0u);
-  f.files.endChange();
-  EXPECT_FALSE(f.write("again"));
-  EXPECT_FALSE(fs::exists(target));
-}
-
 // Its size asked first locks the folder; the open that follows in the same change still sees the
-// link and reads the file it names, and a link to a pipe is refused as the pipe is.
-TEST(Files, AListThatIsALinkIsReadAtItsTarget) {
+// link and reads the file it names.
+TEST(Files, AListThatIsALinkIsReadAndReplacedAtItsTarget) {
   Folder f;
   ScratchDir elsewhere("files-target");
   const fs::path target = elsewhere.path() / "real.txt";
@@ -159,8 +140,19 @@ TEST(Files, AListThatIsALinkIsReadAtItsTarget) {
   EXPECT_EQ(f.files.read(bytes, 3, h, done), 0u);
   EXPECT_EQ(std::string(bytes, done), "old");
   EXPECT_EQ(f.files.close(h), 0u);
+  f.files.endChange();
+  ASSERT_TRUE(f.write("new"));
+  EXPECT_TRUE(fs::is_symlink(f.list));
+  EXPECT_EQ(slurp(target), "new");
+  // A link that names no file is never written through.
   fs::remove(target);
+  EXPECT_EQ(f.files.size(f.list), 0u);
+  f.files.endChange();
+  EXPECT_FALSE(f.write("again"));
+  EXPECT_FALSE(fs::exists(target));
+  // A link to a pipe is refused as the pipe is, at once.
   ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN);
   EXPECT_EQ(f.files.open(f.list, 0), FILE_HANDLE_INVALID);
   EXPECT_THAT(f.lastLine(), HasSubstr("not read: not a regular file (open)"));
   f.files.endChange();
