@@ -142,6 +142,11 @@ Files::Files(DebugLog& log, ReplaceCalls calls) : log_(log), calls_(std::move(ca
 
 Files::~Files() { abandonAll(); }
 
+// The conversion runs for every file call, on the same few paths: the fuzzer's tracing of its
+// comparisons costs a twentieth of each run and can steer nothing.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 std::string Files::hostPath(const WCHAR* path) {
   if (!path) return {};
   // Sized first and built in place: this runs for every file call.
@@ -196,30 +201,50 @@ void Files::reportRead(const std::string& path, std::string_view what, std::stri
   log_.platform(line);
 }
 
+Files::Status Files::statusOf(const struct ::stat& st) {
+  return {.exists = true,
+          .regular = S_ISREG(st.st_mode),
+          .size = uint64_t(st.st_size),
+          .mode = st.st_mode & 07777,
+          .uid = st.st_uid,
+          .gid = st.st_gid};
+}
+
 // A list file that is a link is read and replaced at the file it names; the link stays.
-int Files::target(const std::string& path, std::string& out) {
+// When the path is no link, lstat has said all that stat would: under the folder's lock (taken
+// earlier in this change) that answer is kept, so each size query costs one system call. A
+// first query still asks again once the lock is held.
+int Files::target(const std::string& path, std::string& out, std::optional<Status>& seen) {
   out = path;
+  seen.reset();
   struct stat st{};
   if (failing(FileOp::Size)) return kInjected;
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
-  if (!S_ISLNK(st.st_mode)) return 0;
+  const bool locked = locks_.contains(folderOf(path));
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
+    if (locked) seen = Status{};
+    return 0;
+  }
+  if (!S_ISLNK(st.st_mode)) {
+    if (locked) seen = statusOf(st);
+    return 0;
+  }
   char resolved[PATH_MAX];
   if (!::realpath(path.c_str(), resolved)) return errno;  // ENOENT: it names no file
   out = resolved;
   return 0;
 }
 
-int Files::status(const std::string& path, Status& out) {
+int Files::status(const std::string& path, Status& out, const std::optional<Status>& seen) {
   out = Status{};
   struct stat st{};
-  if (failing(FileOp::Size)) return kInjected;
+  if (failing(FileOp::Size)) return kInjected;  // counted as if asked: faults keep their place
+  if (seen) {
+    out = *seen;
+    return 0;
+  }
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
-  out.exists = true;
-  out.regular = S_ISREG(st.st_mode);
-  out.size = uint64_t(st.st_size);
-  out.mode = st.st_mode & 07777;
-  out.uid = st.st_uid;
-  out.gid = st.st_gid;
+  out = statusOf(st);
   return 0;
 }
 
@@ -278,7 +303,8 @@ void Files::removeLeftovers(int dirFd, const std::string& prefix) {
 uint32_t Files::size(const std::string& path) {
   if (path.empty()) return 0;
   std::string file;
-  if (int error = target(path, file)) {
+  std::optional<Status> seen;
+  if (int error = target(path, file, seen)) {
     // A link that names no file stands for a missing file; it is never written through.
     if (error == ENOENT) return 0;
     reportRead(path, "size unknown", fileOpName(FileOp::Size), error);
@@ -286,7 +312,7 @@ uint32_t Files::size(const std::string& path) {
   }
   if (int error = lock(file)) return error == ENOENT ? 0 : FILE_SIZE_UNKNOWN;
   Status st;
-  if (int error = status(file, st)) {
+  if (int error = status(file, st, seen)) {
     reportRead(path, "size unknown", fileOpName(FileOp::Size), error);
     return FILE_SIZE_UNKNOWN;
   }
@@ -303,7 +329,8 @@ FILE_HANDLE_T Files::open(const std::string& path, uint8_t mode) {
   if (path.empty() || mode > FILE_WRITE_MODE) return FILE_HANDLE_INVALID;
   if (mode == FILE_WRITE_MODE) return openForWriting(path);
   std::string file;
-  if (target(path, file) != 0 || lock(file) != 0) return FILE_HANDLE_INVALID;
+  std::optional<Status> seen;  // the descriptor's own status is what counts here
+  if (target(path, file, seen) != 0 || lock(file) != 0) return FILE_HANDLE_INVALID;
   // Never blocking: a pipe or device under the list's name would otherwise hang the phone; only
   // a regular file is read.
   int fd = failing(FileOp::Open) ? (errno = kInjected, -1)
@@ -332,11 +359,12 @@ FILE_HANDLE_T Files::openForWriting(const std::string& path) {
     return FILE_HANDLE_INVALID;
   };
   std::string file;
-  if (int error = target(path, file)) return refuse(FileOp::Size, error);
+  std::optional<Status> seen;
+  if (int error = target(path, file, seen)) return refuse(FileOp::Size, error);
   if (int error = lock(file)) return error == lockError_ ? FILE_HANDLE_INVALID
                                                          : refuse(FileOp::Lock, error);
   Status old;
-  if (int error = status(file, old)) return refuse(FileOp::Size, error);
+  if (int error = status(file, old, seen)) return refuse(FileOp::Size, error);
   if (old.exists && !old.regular) return refuse(FileOp::Size, EINVAL);
   // A file the size query cannot represent is never replaced: the program could not have read
   // it whole.

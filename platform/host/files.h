@@ -6,11 +6,14 @@
 // operation is reported on the debug log with its cause.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -110,13 +113,16 @@ class Files {
   FILE_HANDLE_T keep(int fd, const std::string& path, const std::string& target,
                      const std::string& temp = {});
   struct Status;
+  static Status statusOf(const struct ::stat& st);
   static size_t index(FileOp op) { return static_cast<size_t>(op); }
   bool failing(FileOp op) { return faults_[index(op)].fails(); }
   OpenFile* find(FILE_HANDLE_T file);
 
-  // The file a path stands for: itself, or the file a link names. errno-style result.
-  int target(const std::string& path, std::string& out);
-  int status(const std::string& path, Status& out);
+  // The file a path stands for: itself, or the file a link names. errno-style result. `seen`
+  // gets the file's status when the path is the file itself and its folder was already locked.
+  int target(const std::string& path, std::string& out, std::optional<Status>& seen);
+  // The file's status: `seen` when target() gave it (no second query for the same answer).
+  int status(const std::string& path, Status& out, const std::optional<Status>& seen);
   // Takes the lock of the file's folder for this change (once); the first time in a run, also
   // removes the temporary files that a killed run left for this file. errno-style result.
   int lock(const std::string& file);

@@ -124,13 +124,22 @@ TEST(Files, AReplaceKeepsModeAndOwner) {
   EXPECT_EQ(slurp(f.list), "new");
 }
 
-TEST(Files, AListThatIsALinkIsReplacedAtItsTarget) {
+// Its size asked first locks the folder; the open that follows in the same change still sees the
+// link and reads the file it names.
+TEST(Files, AListThatIsALinkIsReadAndReplacedAtItsTarget) {
   Folder f;
   ScratchDir elsewhere("files-target");
   const fs::path target = elsewhere.path() / "real.txt";
   put(target, "old");
   fs::create_symlink(target, f.list);
   EXPECT_EQ(f.files.size(f.list), 3u);
+  FILE_HANDLE_T h = f.files.open(f.list, 0);
+  ASSERT_NE(h, FILE_HANDLE_INVALID);
+  char bytes[8] = {};
+  uint32_t done = 0;
+  EXPECT_EQ(f.files.read(bytes, 3, h, done), 0u);
+  EXPECT_EQ(std::string(bytes, done), "old");
+  EXPECT_EQ(f.files.close(h), 0u);
   f.files.endChange();
   ASSERT_TRUE(f.write("new"));
   EXPECT_TRUE(fs::is_symlink(f.list));
@@ -141,6 +150,12 @@ TEST(Files, AListThatIsALinkIsReplacedAtItsTarget) {
   f.files.endChange();
   EXPECT_FALSE(f.write("again"));
   EXPECT_FALSE(fs::exists(target));
+  // A link to a pipe is refused as the pipe is, at once.
+  ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN);
+  EXPECT_EQ(f.files.open(f.list, 0), FILE_HANDLE_INVALID);
+  EXPECT_THAT(f.lastLine(), HasSubstr("not read: not a regular file (open)"));
+  f.files.endChange();
 }
 
 TEST(Files, AWriteNeverFollowsALinkPlantedBesideTheFile) {
@@ -180,6 +195,13 @@ TEST(Files, AFailedStatusQueryIsNeverAMissingFile) {
     f.files.endChange();
     f.files.fault(FileOp::Size).failAt(0);
   }
+  // Asked again in one change, the answer of the link check stands for the status, and a fault
+  // of the status step still fails the query.
+  EXPECT_EQ(f.files.size(f.list), 3u);
+  f.files.fault(FileOp::Size).failAt(2);
+  EXPECT_EQ(f.files.size(f.list), FILE_SIZE_UNKNOWN);
+  f.files.fault(FileOp::Size).failAt(0);
+  f.files.endChange();
   put(f.list, "");
   EXPECT_EQ(f.files.size(f.list), 0u);  // empty
   f.files.endChange();

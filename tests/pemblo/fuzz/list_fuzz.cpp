@@ -220,10 +220,9 @@ class Run {
     records_ = records(bytes_);
     return bytes_;
   }
-  const std::vector<std::string>& listRecords() {
-    list();
-    return records_;
-  }
+  // The records of the list as list() last saw it: every caller has just called it, and asking
+  // the file system again would give the same answer.
+  const std::vector<std::string>& listRecords() { return records_; }
   // A file fault injected and not yet happened.
   int fired() {
     int n = 0;
