@@ -5,6 +5,8 @@
 # build. Installed with the kit (component dev); `reference.lint` checks every page with mandoc.
 
 add_executable(phone_reference ${PROJECT_SOURCE_DIR}/docs/reference/reference.cpp)
+# A tool of the build that reads a few headers: compiled quickly, not made quick.
+target_compile_options(phone_reference PRIVATE -O0 -g0)
 # Families in the order a program meets them.
 set(reference_headers app uis ahi fs sys)
 list(TRANSFORM reference_headers PREPEND ${PROJECT_SOURCE_DIR}/platform/include/phone/)
