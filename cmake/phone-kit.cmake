@@ -141,6 +141,12 @@ endif()
 function(phone_add_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBRARIES")
   set(sources ${arg_UNPARSED_ARGUMENTS})
+  # The name the command finds the program by: refused here, not as an unknown program later.
+  string(LENGTH "${name}" name_length)
+  if(NOT name MATCHES "^[A-Za-z][A-Za-z0-9_-]*$" OR name_length GREATER 12)
+    message(FATAL_ERROR "phone_add_program(${name}): a program's name is letters, digits, _ and -, "
+                        "a letter first, at most 12 characters")
+  endif()
   if(NOT sources)
     message(FATAL_ERROR "phone_add_program(${name}): no sources")
   endif()

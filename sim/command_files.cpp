@@ -15,29 +15,25 @@ fs::path commandDir() {
   return error ? fs::current_path() : self.parent_path();
 }
 
-// The programs the build put among the command's files (PHONE_PROGRAMS, separated by ':').
-std::vector<std::string> ownPrograms() {
-  std::vector<std::string> names;
-  std::string_view all = PHONE_PROGRAMS;
+// The non-empty pieces of a list separated by ':', in order.
+std::vector<std::string> colonList(std::string_view all) {
+  std::vector<std::string> pieces;
   while (!all.empty()) {
     const size_t end = std::min(all.find(':'), all.size());
-    if (end > 0) names.emplace_back(all.substr(0, end));
+    if (end > 0) pieces.emplace_back(all.substr(0, end));
     all.remove_prefix(std::min(end + 1, all.size()));
   }
-  return names;
+  return pieces;
 }
+
+// The programs the build put among the command's files (PHONE_PROGRAMS).
+std::vector<std::string> ownPrograms() { return colonList(PHONE_PROGRAMS); }
 
 // The folders of PHONE_PATH, in order; empty entries are passed over.
 std::vector<fs::path> searchPath() {
-  std::vector<fs::path> folders;
   const char* value = std::getenv("PHONE_PATH");
-  std::string_view rest = value ? value : "";
-  while (!rest.empty()) {
-    const size_t end = std::min(rest.find(':'), rest.size());
-    if (end > 0) folders.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  return folders;
+  const std::vector<std::string> pieces = colonList(value ? value : "");
+  return {pieces.begin(), pieces.end()};
 }
 
 bool isImage(const fs::path& file) {

@@ -486,7 +486,10 @@ GdbStub::Resume GdbStub::writeMemory(std::string_view p) {
 GdbStub::Resume GdbStub::insertBreakpoint(std::string_view p) {
   uint32_t at = 0;
   if (!number(p, at)) return reply("E01");
-  if (std::find(breakpoints_.begin(), breakpoints_.end(), at) == breakpoints_.end()) breakpoints_.push_back(at);
+  if (std::find(breakpoints_.begin(), breakpoints_.end(), at) != breakpoints_.end()) return reply("OK");
+  // Each block looks through them all: a debugger may not slow the run without bound.
+  if (breakpoints_.size() >= kMostBreakpoints) return reply("E0E");
+  breakpoints_.push_back(at);
   return reply("OK");
 }
 

@@ -124,6 +124,7 @@ class GdbStub final : public ImageWatcher {
   Link state_ = Link::Waiting;
   PhoneImage* image_ = nullptr;
   std::filesystem::path dir_;  // the image copies for the debugger's symbols
+  static constexpr size_t kMostBreakpoints = 256;
   std::vector<uint32_t> breakpoints_;
   bool stepping_ = false, acks_ = true, interrupted_ = false;
   uint32_t pc_ = 0;         // where the program stands

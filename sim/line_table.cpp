@@ -324,6 +324,7 @@ class LineTableReader {
     const uint64_t count = r.uleb();
     std::vector<std::pair<std::string, uint64_t>> out;
     for (uint64_t i = 0; i < count && r.ok(); ++i) {
+      const size_t start = r.at();
       std::pair<std::string, uint64_t> entry;
       for (const auto& [kind, form] : format) {
         if (kind == kPath) {
@@ -334,6 +335,12 @@ class LineTableReader {
         } else {
           valueOf(r, form, u);
         }
+      }
+      // An entry that takes no bytes (an empty format, forms of no size) would let a crafted
+      // count run on without end: every real entry takes one byte at least.
+      if (r.at() == start) {
+        r.fail();
+        break;
       }
       out.push_back(std::move(entry));
     }

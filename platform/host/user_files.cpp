@@ -147,9 +147,10 @@ void OutputFile::openBeside(bool exists, mode_t mode, uid_t uid, gid_t gid) {
   temporary_ = pattern;
   // The file keeps what it was (mode, and owner where the system lets us); a new one is
   // readable as the user's other files are (mkstemp makes it private).
-  if (exists && (uid != ::geteuid() || gid != ::getegid())) {
-    [[maybe_unused]] const int kept = ::fchown(fd_, uid, gid);
-  }
+  // A copy that could not be given its owner keeps no set-user or set-group bit: those would
+  // now run as us.
+  if (exists && (uid != ::geteuid() || gid != ::getegid()) && ::fchown(fd_, uid, gid) != 0)
+    mode &= 0777;
   if (::fchmod(fd_, exists ? mode : newFileMode()) != 0) fail(cause(errno));
 }
 
@@ -232,6 +233,7 @@ OutputStream::OutputStream(const fs::path& path, OutputFile::Rules rules)
 
 bool OutputStream::drain() {
   if (!error_.empty()) return false;
+  if (buffer_.empty()) return true;  // nothing to write, also after the file is finished
   try {
     file_.write(buffer_);
   } catch (const std::exception& e) {

@@ -84,6 +84,7 @@ export class Run {
       this.M._phone_key_down(code, now());
       this.#follow();
       this.keyTimes.push(now() - start);
+      if (this.keyTimes.length > 1000) this.keyTimes.shift();  // the latest only: a run may be long
     });
   }
 

@@ -580,7 +580,7 @@ constexpr uint64_t kConversionCost = 200;
 // and precision are held to the line (formatting what cannot be printed would cost the host
 // as much as printing it: a width of 999999999 took seconds).
 struct Conversion {
-  std::string spec = "%";  // flags, width, precision: what snprintf gets before the letter
+  std::string head = "%";  // flags, width, precision: what snprintf gets before the letter
   std::optional<size_t> precision;
   char letter = 0;
   size_t end = 0;  // the index of the letter
@@ -589,18 +589,18 @@ struct Conversion {
     Conversion c;
     size_t end = i + 1;
     auto within = [&](std::string_view set) { return end < format.size() && set.find(format[end]) != std::string_view::npos; };
-    while (within("-+ #0")) c.spec += format[end++];
+    while (within("-+ #0")) c.head += format[end++];
     auto number = [&] {
       size_t n = 0;
       while (within("0123456789")) n = std::min(n * 10 + size_t(format[end++] - '0'), kPrintedLine);
       return n;
     };
-    if (within("0123456789")) c.spec += std::to_string(number());
+    if (within("0123456789")) c.head += std::to_string(number());
     if (within(".")) {
       ++end;
       c.precision = number();
-      c.spec += '.';
-      c.spec += std::to_string(*c.precision);
+      c.head += '.';
+      c.head += std::to_string(*c.precision);
     }
     while (within("hlzjt")) ++end;
     if (end == format.size()) return std::nullopt;
@@ -640,15 +640,15 @@ uint32_t debugPrint(PhoneCallArgs& a) {
         const uint32_t at = a[next++];
         // No more of the text than can be printed is read.
         const size_t room = std::min(c->precision.value_or(kPrintedLine), kPrintedLine - out.size());
-        n = std::snprintf(piece, sizeof piece, (c->spec + 's').c_str(),
+        n = std::snprintf(piece, sizeof piece, (c->head + 's').c_str(),
                           at ? std::string(image.text(at, room)).c_str() : "(null)");
         break;
       }
       case 'c': case 'd': case 'i':
-        n = std::snprintf(piece, sizeof piece, (c->spec + c->letter).c_str(), int(a[next++]));
+        n = std::snprintf(piece, sizeof piece, (c->head + c->letter).c_str(), int(a[next++]));
         break;
       case 'u': case 'x': case 'X': case 'o':
-        n = std::snprintf(piece, sizeof piece, (c->spec + c->letter).c_str(), unsigned(a[next++]));
+        n = std::snprintf(piece, sizeof piece, (c->head + c->letter).c_str(), unsigned(a[next++]));
         break;
       case 'p':
         n = std::snprintf(piece, sizeof piece, "0x%x", unsigned(a[next++]));
